@@ -1,0 +1,87 @@
+#pragma once
+// Reference counting of runtime objects: every object handed across the runtime's interfaces
+// is counted, and CefRefPtr holds one reference.
+
+#include <atomic>
+#include <cstddef>
+#include <utility>
+
+class CefBaseRefCounted {
+public:
+    virtual void AddRef() const = 0;
+    virtual bool Release() const = 0;
+    virtual bool HasOneRef() const = 0;
+
+protected:
+    virtual ~CefBaseRefCounted() = default;
+};
+
+// Thread-safe counter used by IMPLEMENT_REFCOUNTING.
+class CefRefCount {
+public:
+    void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
+    bool Release() const { return count_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    bool HasOneRef() const { return count_.load(std::memory_order_acquire) == 1; }
+
+private:
+    mutable std::atomic<int> count_{0};
+};
+
+#define IMPLEMENT_REFCOUNTING(ClassName)                                        \
+public:                                                                         \
+    void AddRef() const override { ref_count_.AddRef(); }                       \
+    bool Release() const override                                               \
+    {                                                                           \
+        if (ref_count_.Release()) {                                             \
+            delete static_cast<const ClassName*>(this);                         \
+            return true;                                                        \
+        }                                                                       \
+        return false;                                                           \
+    }                                                                           \
+    bool HasOneRef() const override { return ref_count_.HasOneRef(); }         \
+                                                                                \
+private:                                                                        \
+    CefRefCount ref_count_
+
+template <class T>
+class CefRefPtr {
+public:
+    CefRefPtr() = default;
+    CefRefPtr(std::nullptr_t) {}
+    CefRefPtr(T* p) : ptr_(p) { if (ptr_) ptr_->AddRef(); }
+    CefRefPtr(const CefRefPtr& other) : CefRefPtr(other.ptr_) {}
+    template <class U>
+    CefRefPtr(const CefRefPtr<U>& other) : CefRefPtr(other.get()) {}
+    CefRefPtr(CefRefPtr&& other) noexcept : ptr_(other.ptr_) { other.ptr_ = nullptr; }
+    ~CefRefPtr() { if (ptr_) ptr_->Release(); }
+
+    CefRefPtr& operator=(const CefRefPtr& other)
+    {
+        CefRefPtr(other).swap(*this);
+        return *this;
+    }
+    CefRefPtr& operator=(CefRefPtr&& other) noexcept
+    {
+        CefRefPtr(std::move(other)).swap(*this);
+        return *this;
+    }
+    CefRefPtr& operator=(T* p)
+    {
+        CefRefPtr(p).swap(*this);
+        return *this;
+    }
+
+    T* get() const { return ptr_; }
+    T* operator->() const { return ptr_; }
+    T& operator*() const { return *ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+    bool operator==(const CefRefPtr& other) const { return ptr_ == other.ptr_; }
+    bool operator!=(const CefRefPtr& other) const { return ptr_ != other.ptr_; }
+    bool operator<(const CefRefPtr& other) const { return ptr_ < other.ptr_; }
+    bool operator==(std::nullptr_t) const { return ptr_ == nullptr; }
+    bool operator!=(std::nullptr_t) const { return ptr_ != nullptr; }
+    void swap(CefRefPtr& other) noexcept { std::swap(ptr_, other.ptr_); }
+
+private:
+    T* ptr_ = nullptr;
+};
