@@ -1,0 +1,209 @@
+#include "update/packageunpacker.h"
+
+#include "cef/cef_log.h"
+#include "update/lzmarawdecoder.h"
+#include "update/packagedescriptor.h"
+#include "update/packagelayout.h"
+#include "update/packagesignature.h"
+#include "update/updatestaging.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+
+using namespace PackageLayout;
+
+PackageUnpacker::PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem)
+    : kind(kind), publicKeyPem(publicKeyPem)
+{
+}
+
+QString PackageUnpacker::tempFolder() const
+{
+    return kindFolder(kind) + QStringLiteral("temp");
+}
+
+QString PackageUnpacker::readyFolder() const
+{
+    return kindFolder(kind) + QStringLiteral("ready");
+}
+
+bool PackageUnpacker::unpack(const QByteArray& package)
+{
+    packageVersion.clear();
+    if (package.size() < minimumPackageSize)
+        return false;
+    if (!isAuthentic(package) || !clearFolders() || !hasValidHash(package))
+        return false;
+    QByteArray payload;
+    if (!decompress(package, payload))
+        return false;
+    QDir().mkpath(tempFolder());
+    QDataStream stream(payload);
+    stream.setVersion(payloadStreamVersion);
+    quint32 count = 0;
+    if (!readHeader(stream, count) || !writeRecords(stream, count) || !moveToReady())
+        return false;
+    deleteFolder(tempFolder());
+    return true;
+}
+
+bool PackageUnpacker::isAuthentic(const QByteArray& package) const
+{
+    const PackageSignature signature(publicKeyPem);
+    if (!signature.hasKey()) {
+        CEF_LOG_INFO("Update Error: no usable update key!");
+        return false;
+    }
+    if (!signature.verify(package)) {
+        CEF_LOG_INFO("Update Error: bad signature of update file!");
+        return false;
+    }
+    if (!PackageDescriptor::matches(package, kind)) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: update file is not a %1 package!").arg(kind));
+        return false;
+    }
+    return true;
+}
+
+bool PackageUnpacker::clearFolders() const
+{
+    deleteFolder(tempFolder());
+    deleteFolder(readyFolder());
+    return !QFileInfo::exists(tempFolder()) && !QFileInfo::exists(readyFolder());
+}
+
+bool PackageUnpacker::hasValidHash(const QByteArray& package) const
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray::fromRawData(package.constData() + hashedOffset,
+                                package.size() - hashedOffset),
+        QCryptographicHash::Sha1);
+    if (digest != package.mid(hashOffset, hashLength)) {
+        CEF_LOG_INFO("Update Error: bad SHA1 hash of update file!");
+        return false;
+    }
+    return true;
+}
+
+bool PackageUnpacker::decompress(const QByteArray& package, QByteArray& payload) const
+{
+    const qint32 size = qFromLittleEndian<qint32>(package.constData() + payloadSizeOffset);
+    if (size < 0 || size > maximumPayloadSize) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: bad payload size %1").arg(size));
+        return false;
+    }
+    payload = QByteArray(size, '\0');
+    const int result = LzmaRawDecoder::decode(
+        package.mid(propertiesOffset, propertiesLength), package.constData() + streamOffset,
+        size_t(package.size() - streamOffset), payload);
+    if (result != LzmaRawDecoder::success) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: could not uncompress lzma, code: %1")
+                         .arg(result));
+        return false;
+    }
+    return true;
+}
+
+bool PackageUnpacker::readHeader(QDataStream& stream, quint32& count)
+{
+    stream >> packageVersion;
+    if (stream.status() != QDataStream::Ok) {
+        CEF_LOG_INFO(
+            QStringLiteral("Update Error: cant read version from downloaded stream, status: %1")
+                .arg(int(stream.status())));
+        return false;
+    }
+    stream >> count;
+    if (stream.status() != QDataStream::Ok) {
+        CEF_LOG_INFO(
+            QStringLiteral("Update Error: cant read files count from downloaded stream, status: %1")
+                .arg(int(stream.status())));
+        return false;
+    }
+    if (count == 0) {
+        CEF_LOG_INFO("Update Error: update is empty!");
+        return false;
+    }
+    return true;
+}
+
+bool PackageUnpacker::writeRecords(QDataStream& stream, quint32 count) const
+{
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        quint32 size = 0;
+        QByteArray content;
+        stream >> name >> size >> content;
+        if (stream.status() != QDataStream::Ok) {
+            CEF_LOG_INFO(
+                QStringLiteral("Update Error: cant read file from downloaded stream, status: %1")
+                    .arg(int(stream.status())));
+            return false;
+        }
+        if (size != quint32(content.size())) {
+            CEF_LOG_INFO(QStringLiteral("Update Error: bad file size %1 not matching data size %2")
+                             .arg(size)
+                             .arg(content.size()));
+            return false;
+        }
+        if (!writeRecord(name, content))
+            return false;
+    }
+    return true;
+}
+
+QString PackageUnpacker::relativeTarget(const QString& name)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || QDir::isAbsolutePath(name))
+        return QString();
+    for (const QString& component : name.split(separators)) {
+        if (component == QLatin1String(".") || component == QLatin1String(".."))
+            return QString();
+    }
+    QStringList pieces = name.split(QLatin1Char('/'));
+    pieces.removeFirst();
+    return pieces.join(QLatin1Char('/'));
+}
+
+bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content) const
+{
+    const QString relative = relativeTarget(name);
+    if (relative.isNull()) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: refused file name '%1'").arg(name));
+        return false;
+    }
+    const QString shownPath = tempFolder() + QLatin1Char('/') + name;
+    const int lastSlash = relative.lastIndexOf(QLatin1Char('/'));
+    if (lastSlash >= 0)
+        QDir().mkpath(tempFolder() + QLatin1Char('/') + relative.left(lastSlash));
+    QFile target(tempFolder() + QLatin1Char('/') + relative);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: cant open file '%1' for writing").arg(shownPath));
+        return false;
+    }
+    const qint64 written = target.write(content);
+    target.close();
+    if (written < content.size() || target.error() != QFileDevice::NoError) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: cant write file '%1'").arg(shownPath));
+        return false;
+    }
+    return true;
+}
+
+bool PackageUnpacker::moveToReady() const
+{
+    const QString temp = QFileInfo(tempFolder()).absoluteFilePath();
+    const QString ready = QFileInfo(readyFolder()).absoluteFilePath();
+    if (!QDir().rename(temp, ready)) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: cant rename temp dir '%1' to ready dir '%2'")
+                         .arg(temp, ready));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Verifies a complete package held in memory and unpacks its files into the kind's ready
+// folder (built up in the kind's temp folder first). Every refusal is logged here.
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+
+class PackageUnpacker
+{
+public:
+    PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem);
+
+    // True when every file has been written and the temp folder has become the ready folder.
+    bool unpack(const QByteArray& package);
+    // The version stored in the package; valid after a successful unpack.
+    QString version() const { return packageVersion; }
+
+    QString tempFolder() const;
+    QString readyFolder() const;
+
+    // The path below the temp folder for a stored name (its top folder dropped), or a null
+    // string when the name is absolute or has "." or ".." components.
+    static QString relativeTarget(const QString& name);
+
+private:
+    bool isAuthentic(const QByteArray& package) const;
+    bool clearFolders() const;
+    bool hasValidHash(const QByteArray& package) const;
+    bool decompress(const QByteArray& package, QByteArray& payload) const;
+    bool readHeader(QDataStream& stream, quint32& count);
+    bool writeRecords(QDataStream& stream, quint32 count) const;
+    bool writeRecord(const QString& name, const QByteArray& content) const;
+    bool moveToReady() const;
+
+    QString kind;
+    QByteArray publicKeyPem;
+    QString packageVersion;
+};

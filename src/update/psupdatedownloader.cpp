@@ -1,0 +1,279 @@
+#include "update/psupdatedownloader.h"
+
+#include "cef/cef_log.h"
+#include "update/packagelayout.h"
+#include "update/packageunpacker.h"
+#include "update/updatestaging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 largestResumableSize = 2147483647;
+
+// Removes the visible files directly in folder, except keep; creates a missing folder.
+void removeLooseFiles(const QString& folder, const QString& keep)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(folder);
+        return;
+    }
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files)) {
+        if (entry.absoluteFilePath() != keep)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+} // namespace
+
+PsUpdateDownloader::PsUpdateDownloader(QThread* thread, const QString& url, const QString& kind,
+                                       const QByteArray& publicKeyPem)
+    : packageUrl(url), packageKind(kind), publicKeyPem(publicKeyPem), manager(this),
+      packageFile(this)
+{
+    initOutput();
+    moveToThread(thread);
+    connect(thread, &QThread::started, this, &PsUpdateDownloader::start);
+}
+
+PsUpdateDownloader::~PsUpdateDownloader()
+{
+    delete reply;
+}
+
+QString PsUpdateDownloader::packageNameFromUrl(const QString& url)
+{
+    static const QRegularExpression lastSegment(QStringLiteral("/([^/\\?]+)(\\?|$)"));
+    const QRegularExpressionMatch match = lastSegment.match(url);
+    if (match.hasMatch())
+        return match.captured(1);
+    const quint32 number = QRandomGenerator::global()->generate() & 0x7fffffffu;
+    return QStringLiteral("tupdate-%1").arg(number);
+}
+
+void PsUpdateDownloader::initOutput()
+{
+    const QString folder = kindFolder(packageKind);
+    const QString path = folder + packageNameFromUrl(packageUrl);
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    removeLooseFiles(updatesRoot(), absolutePath);
+    removeLooseFiles(folder, absolutePath);
+    packageFile.setFileName(path);
+    const QFileInfo info(path);
+    if (info.exists() && info.size() < largestResumableSize)
+        keepWholeBlocks(info.size());
+}
+
+// Cuts a partial package back to its last whole 100 KiB block, which the next request resumes
+// from; a file without one whole block is started over.
+void PsUpdateDownloader::keepWholeBlocks(qint64 size)
+{
+    const qint64 keptLength = size - size % resumeBlock;
+    if (keptLength == size)
+        receivedBytes = qint32(size);
+    else if (keptLength != 0 && packageFile.resize(keptLength))
+        receivedBytes = qint32(keptLength);
+    if (receivedBytes == 0)
+        packageFile.remove();
+}
+
+void PsUpdateDownloader::start()
+{
+    sendRequest();
+}
+
+void PsUpdateDownloader::sendRequest()
+{
+    assertInOwnThread();
+    QNetworkRequest request(QUrl(packageUrl, QUrl::TolerantMode));
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(receivedBytes) + "-");
+    // Byte ranges must count bytes of the file itself, never of a compressed transfer.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    if (reply) {
+        reply->disconnect(this);
+        reply->deleteLater();
+    }
+    reply = manager.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, &PsUpdateDownloader::partFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &PsUpdateDownloader::partFailed);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &PsUpdateDownloader::partMetaGot);
+    connect(reply, &QNetworkReply::finished, this, &PsUpdateDownloader::partEnded);
+}
+
+void PsUpdateDownloader::partMetaGot()
+{
+    assertInOwnThread();
+    if (!reply)
+        return;
+    static const QRegularExpression totalPattern(QStringLiteral("/(\\d+)([^\\d]|$)"));
+    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
+        if (QString::fromUtf8(header.first).toLower() != QLatin1String("content-range"))
+            continue;
+        const QRegularExpressionMatch match = totalPattern.match(QString::fromUtf8(header.second));
+        if (match.hasMatch())
+            setTotal(match.captured(1).toInt());
+    }
+    // A server that ignores the range sends the whole file: appending it would corrupt it.
+    if (replyStatus() == 200 && receivedBytes > 0)
+        restartFile();
+}
+
+void PsUpdateDownloader::restartFile()
+{
+    packageFile.close();
+    packageFile.remove();
+    setReceived(0);
+    setTotal(0);
+}
+
+void PsUpdateDownloader::partFinished(qint64 got, qint64 total)
+{
+    assertInOwnThread();
+    if (!reply || !acceptStatus())
+        return;
+    // The body of a 416 answer is no package data; the error handler unpacks what we have.
+    if (replyStatus() == 416)
+        return;
+    if (receivedBytes == 0 && totalBytes == 0)
+        setTotal(qint32(total));
+    emit finishPart(got, total);
+    if (!appendAvailable())
+        return;
+    // Without a length (total -1) only the end of the reply tells that the file is complete.
+    if (total >= 0 && got >= total)
+        completeDownload();
+}
+
+void PsUpdateDownloader::partEnded()
+{
+    assertInOwnThread();
+    if (!reply || reply->error() != QNetworkReply::NoError || !acceptStatus())
+        return;
+    if (appendAvailable())
+        completeDownload();
+}
+
+void PsUpdateDownloader::partFailed(QNetworkReply::NetworkError)
+{
+    assertInOwnThread();
+    if (!reply)
+        return;
+    const int status = replyStatus();
+    forgetReply();
+    packageFile.close();
+    if (status == 416)
+        unpackPackage();
+    else
+        emit downLoadFailed();
+}
+
+bool PsUpdateDownloader::acceptStatus()
+{
+    const int status = replyStatus();
+    if (status == 0 || status == 200 || status == 206 || status == 416)
+        return true;
+    abandonUpdate();
+    abortReply();
+    return false;
+}
+
+bool PsUpdateDownloader::appendAvailable()
+{
+    if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
+        abandonUpdate();
+        abortReply();
+        return false;
+    }
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return true;
+    if (packageFile.write(data) != data.size()) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: cant write '%1'").arg(packageFile.fileName()));
+        abandonUpdate();
+        abortReply();
+        return false;
+    }
+    setReceived(receivedBytes + data.size());
+    return true;
+}
+
+void PsUpdateDownloader::completeDownload()
+{
+    forgetReply();
+    packageFile.close();
+    emit downLoadFinished();
+    unpackPackage();
+}
+
+void PsUpdateDownloader::forgetReply()
+{
+    reply->disconnect(this);
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+void PsUpdateDownloader::abortReply()
+{
+    QNetworkReply* running = reply;
+    forgetReply();
+    running->abort();
+    packageFile.close();
+}
+
+void PsUpdateDownloader::unpackPackage()
+{
+    if (!packageFile.open(QIODevice::ReadOnly)) {
+        CEF_LOG_INFO("Update Erro: cant read updates file!");
+        failPackage();
+        return;
+    }
+    const QByteArray package = packageFile.readAll();
+    packageFile.close();
+    PackageUnpacker unpacker(packageKind, publicKeyPem);
+    if (!unpacker.unpack(package)) {
+        failPackage();
+        return;
+    }
+    if (packageFile.remove())
+        emit unpressFinished(unpacker.version());
+}
+
+// A complete file that failed its checks cannot be repaired by resuming it: it goes, so that
+// the next try downloads the package afresh.
+void PsUpdateDownloader::failPackage()
+{
+    packageFile.remove();
+    abandonUpdate();
+}
+
+void PsUpdateDownloader::setReceived(qint32 value)
+{
+    QMutexLocker lock(&mutex);
+    receivedBytes = value;
+}
+
+void PsUpdateDownloader::setTotal(qint32 value)
+{
+    QMutexLocker lock(&mutex);
+    totalBytes = value;
+}
+
+int PsUpdateDownloader::replyStatus() const
+{
+    return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+void PsUpdateDownloader::assertInOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "PsUpdateDownloader",
+               "slots run in the download thread");
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Downloads one update package into appDir + "tupdates/<kind>/", in a thread of its own,
+// resuming a partial file from its last 100 KiB boundary, then verifies and unpacks it into
+// "tupdates/<kind>/ready". Owners follow it through queued signals.
+#include <QByteArray>
+#include <QFile>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+class QThread;
+
+class PsUpdateDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 resumeBlock = 102400;
+
+    // Runs in the creating thread: prepares the staging folders and the package file, then
+    // moves itself to `thread`, whose started() starts the download. publicKeyPem is the
+    // Ed25519 key that packages must be signed with (see PackageSignature::readKeyFile).
+    PsUpdateDownloader(QThread* thread, const QString& url, const QString& kind,
+                       const QByteArray& publicKeyPem);
+    ~PsUpdateDownloader() override;
+
+    QString packageFilePath() const { return packageFile.fileName(); }
+    qint32 receivedByteCount() const { return receivedBytes; }
+    qint32 totalByteCount() const { return totalBytes; }
+
+    // Verifies and unpacks the complete, closed package file; ends with unpressFinished or,
+    // after logging why, with abandonUpdate.
+    void unpackPackage();
+
+    // The package file name for a URL: its last path segment, else "tupdate-<number>".
+    static QString packageNameFromUrl(const QString& url);
+
+public slots:
+    void start();
+    void sendRequest();
+    void partMetaGot();
+    void partFinished(qint64 got, qint64 total);
+    void partFailed(QNetworkReply::NetworkError e);
+    void partEnded();
+
+signals:
+    void finishPart(qint64 got, qint64 total);
+    void downLoadFinished();
+    void downLoadFailed();
+    void unpressFinished(QString version);
+
+private:
+    void initOutput();
+    void keepWholeBlocks(qint64 size);
+    void restartFile();
+    bool acceptStatus();
+    bool appendAvailable();
+    void completeDownload();
+    void forgetReply();
+    void abortReply();
+    void failPackage();
+    void setReceived(qint32 value);
+    void setTotal(qint32 value);
+    int replyStatus() const;
+    void assertInOwnThread() const;
+
+    QString packageUrl;
+    QString packageKind;
+    QByteArray publicKeyPem;
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = nullptr;
+    qint32 receivedBytes = 0;
+    qint32 totalBytes = 0;
+    QFile packageFile;
+    QMutex mutex;
+};
