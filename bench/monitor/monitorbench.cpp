@@ -1,0 +1,127 @@
+// Process monitor figures: the time of one polling cycle among many running processes, against
+// `ps -e -o comm=` listing the same processes, and the monitor's CPU share while it idles.
+//
+//   bench_monitor [--processes N] [--cycles K] [--idle-seconds S]
+#include "monitor/monitorowner.h"
+#include "monitor/processmoniter.h"
+#include "sleeperfleet.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+int option(const QStringList& arguments, const QString& name, int fallback)
+{
+    const int at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : fallback;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Ten bindings, one of them the program the fleet runs, so that every cycle finds a match.
+QString writeBindings(const QTemporaryDir& folder)
+{
+    QByteArray text = "<conf><modeSetting><modes>";
+    for (int mode = 0; mode < 9; ++mode)
+        text += "<mode index=\"" + QByteArray::number(mode) + "\" bindingProcess=\""
+                + folder.filePath("game" + QString::number(mode)).toUtf8() + "\"/>";
+    text += "<mode index=\"9\" bindingProcess=\"/usr/bin/sleep\"/></modes></modeSetting></conf>";
+    QFile file(folder.filePath("configuration.xml"));
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return file.fileName();
+}
+
+double cycleMilliseconds(const QString& document, int cycles)
+{
+    ProcessMoniter monitor(QThread::currentThread(), document);
+    monitor.loadBindings();
+    monitor.checkProcesses();
+    std::vector<double> times;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        QElapsedTimer timer;
+        timer.start();
+        monitor.checkProcesses();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+double psMilliseconds(int cycles, int* listed)
+{
+    std::vector<double> times;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess ps;
+        ps.start("ps", {"-e", "-o", "comm="});
+        ps.waitForFinished();
+        const QByteArray output = ps.readAllStandardOutput();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        *listed = output.count('\n');
+    }
+    return median(times);
+}
+
+// Process CPU time (all threads) over the wall time; the main thread only idles in its loop.
+double idleCpuPercent(const QString& document, int seconds)
+{
+    MonitorOwner owner;
+    owner.setDocumentPath(document);
+    owner.restart();
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    return 100.0 * cpuSeconds / (wall.nsecsElapsed() / 1e9);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int processCount = option(arguments, "--processes", 1000);
+    const int cycles = option(arguments, "--cycles", 21);
+    const int idleSeconds = option(arguments, "--idle-seconds", 60);
+
+    QTemporaryDir folder;
+    const QString document = writeBindings(folder);
+
+    {
+        SleeperFleet fleet(processCount, 600);
+        int listed = 0;
+        const double cycle = cycleMilliseconds(document, cycles);
+        const double ps = psMilliseconds(cycles, &listed);
+        std::printf("processes started: %d, listed by ps: %d\n", fleet.size(), listed);
+        std::printf("polling cycle: %.3f ms (median of %d)\n", cycle, cycles);
+        std::printf("ps -e -o comm=: %.3f ms (median of %d)\n", ps, cycles);
+        std::printf("cycle / ps: %.3f\n", ps > 0 ? cycle / ps : 0.0);
+    }
+
+    int listed = 0;
+    const double ps = psMilliseconds(cycles, &listed);
+    std::printf("idle: %d processes, polling cycle %.3f ms, ps %.3f ms\n", listed,
+                cycleMilliseconds(document, cycles), ps);
+    std::printf("monitor CPU at idle over %d s: %.4f %% of one core\n", idleSeconds,
+                idleCpuPercent(document, idleSeconds));
+    return 0;
+}
