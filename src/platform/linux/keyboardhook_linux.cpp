@@ -1,0 +1,251 @@
+// The keyboard hook on X11: the RECORD extension reports the device events of the whole display
+// to a client that only watches, so no key is grabbed from the focused program.
+//
+// Two X connections of our own: `control` creates, disables and frees the recording context;
+// `data` receives the recorded events. After install() hands them over, only the observer
+// thread uses either connection, until remove() has joined it. An eventfd wakes that thread to
+// stop; it disables the context and keeps reading until the server confirms the end of data.
+#include "platform/keyboardhook.h"
+
+#include "platform/linux/scancodetable_linux.h"
+
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/record.h>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct KeyboardHook::Private {
+    explicit Private(KeyboardHook* owner) : q(owner) {}
+
+    bool openConnections();
+    bool createContext();
+    bool startObserver();
+    void stopObserver();
+    void closeConnections();
+    bool fail(const QString& reason);
+
+    void observe();
+    void requestEnd();
+    static void onRecorded(XPointer closure, XRecordInterceptData* recorded);
+    void post(const XRecordInterceptData& recorded);
+    void deliver(quint64 fromSession, const KeyboardHookEvent& event);
+
+    KeyboardHook* q;
+    Display* control = nullptr;
+    Display* data = nullptr;
+    XRecordContext context = 0;
+    int wakeFd = -1;
+    std::unique_ptr<QThread> observer;
+    // Counts installations; events carry the value of their own so that events of a removed
+    // hook, still queued for the owner's thread, are dropped. Written only while no observer runs.
+    quint64 session = 0;
+    bool installed = false;
+    bool disabling = false;  // observer thread only
+    bool endOfData = false;  // observer thread only
+    QString error;
+};
+
+bool KeyboardHook::Private::fail(const QString& reason)
+{
+    error = reason;
+    return false;
+}
+
+bool KeyboardHook::Private::openConnections()
+{
+    control = XOpenDisplay(nullptr);
+    if (!control)
+        return fail(QStringLiteral("cannot open X display \"%1\"")
+                        .arg(QString::fromLocal8Bit(XDisplayName(nullptr))));
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (!XQueryExtension(control, "RECORD", &opcode, &firstEvent, &firstError))
+        return fail(QStringLiteral("X display \"%1\" has no RECORD extension")
+                        .arg(QString::fromLocal8Bit(DisplayString(control))));
+    data = XOpenDisplay(DisplayString(control));
+    if (!data)
+        return fail(QStringLiteral("cannot open a second connection to X display \"%1\"")
+                        .arg(QString::fromLocal8Bit(DisplayString(control))));
+    return true;
+}
+
+bool KeyboardHook::Private::createContext()
+{
+    XRecordRange* range = XRecordAllocRange();
+    if (!range)
+        return fail(QStringLiteral("out of memory for the RECORD range"));
+    range->device_events.first = KeyPress;
+    range->device_events.last = KeyRelease;
+    XRecordClientSpec clients = XRecordAllClients;
+    context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    if (!context)
+        return fail(QStringLiteral("the X server refused a RECORD context"));
+    // The data connection may use the context only once the server has created it.
+    XSync(control, False);
+    return true;
+}
+
+bool KeyboardHook::Private::startObserver()
+{
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return fail(QStringLiteral("cannot create the stop event: %1").arg(qt_error_string(errno)));
+    disabling = false;
+    endOfData = false;
+    if (!XRecordEnableContextAsync(data, context, &Private::onRecorded,
+                                   reinterpret_cast<XPointer>(this)))
+        return fail(QStringLiteral("cannot enable the RECORD context"));
+    XFlush(data);
+    observer.reset(QThread::create([this] { observe(); }));
+    observer->setObjectName(QStringLiteral("KeyboardHook"));
+    observer->start();
+    return true;
+}
+
+void KeyboardHook::Private::observe()
+{
+    const int xFd = ConnectionNumber(data);
+    while (!endOfData) {
+        pollfd fds[2] = {{xFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents & POLLIN)
+            requestEnd();
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+            XRecordProcessReplies(data);
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            break;
+    }
+}
+
+void KeyboardHook::Private::requestEnd()
+{
+    eventfd_t ignored = 0;
+    eventfd_read(wakeFd, &ignored);
+    if (disabling)
+        return;
+    disabling = true;
+    XRecordDisableContext(control, context);
+    XFlush(control);
+}
+
+// Runs on the observer thread, inside XRecordProcessReplies.
+void KeyboardHook::Private::onRecorded(XPointer closure, XRecordInterceptData* recorded)
+{
+    auto* self = reinterpret_cast<Private*>(closure);
+    if (recorded->category == XRecordFromServer)
+        self->post(*recorded);
+    else if (recorded->category == XRecordEndOfData)
+        self->endOfData = true;
+    XRecordFreeData(recorded);
+}
+
+void KeyboardHook::Private::post(const XRecordInterceptData& recorded)
+{
+    // A device event is recorded as the 32-byte wire event: type, then the key code.
+    if (!recorded.data || recorded.data_len * 4 < 2)
+        return;
+    const int type = recorded.data[0] & 0x7F;
+    if (type != KeyPress && type != KeyRelease)
+        return;
+    const std::optional<ScanCode> scan = scanCodeForXKeyCode(recorded.data[1]);
+    if (!scan)
+        return;
+    KeyboardHookEvent event;
+    event.action = type == KeyPress ? KeyboardHookEvent::Pressed : KeyboardHookEvent::Released;
+    event.scanCode = scan->code;
+    event.extended = scan->extended;
+    QMetaObject::invokeMethod(
+        q, [this, fromSession = session, event] { deliver(fromSession, event); },
+        Qt::QueuedConnection);
+}
+
+void KeyboardHook::Private::deliver(quint64 fromSession, const KeyboardHookEvent& event)
+{
+    Q_ASSERT(QThread::currentThread() == q->thread());
+    if (!installed || fromSession != session)
+        return;
+    emit q->keyEvent(event);
+}
+
+void KeyboardHook::Private::stopObserver()
+{
+    if (!observer)
+        return;
+    eventfd_write(wakeFd, 1);
+    observer->wait();
+    observer.reset();
+}
+
+void KeyboardHook::Private::closeConnections()
+{
+    if (context)
+        XRecordFreeContext(control, context);
+    context = 0;
+    if (data)
+        XCloseDisplay(data);
+    data = nullptr;
+    if (control)
+        XCloseDisplay(control);
+    control = nullptr;
+    if (wakeFd >= 0)
+        close(wakeFd);
+    wakeFd = -1;
+}
+
+KeyboardHook::KeyboardHook(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this))
+{
+    qRegisterMetaType<KeyboardHookEvent>();
+}
+
+KeyboardHook::~KeyboardHook()
+{
+    remove();
+}
+
+bool KeyboardHook::install()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    remove();
+    d->error.clear();
+    if (!d->openConnections() || !d->createContext() || !d->startObserver()) {
+        d->closeConnections();
+        return false;
+    }
+    d->installed = true;
+    return true;
+}
+
+void KeyboardHook::remove()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!d->installed)
+        return;
+    d->stopObserver();
+    d->closeConnections();
+    d->installed = false;
+    ++d->session;
+}
+
+bool KeyboardHook::isInstalled() const
+{
+    return d->installed;
+}
+
+QString KeyboardHook::errorString() const
+{
+    return d->error;
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#include "xtestkeyboard.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+XTestKeyboard::XTestKeyboard() : display(XOpenDisplay(nullptr)) {}
+
+XTestKeyboard::~XTestKeyboard()
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+bool XTestKeyboard::isOpen() const
+{
+    return display != nullptr;
+}
+
+void XTestKeyboard::press(unsigned keyCode)
+{
+    XTestFakeKeyEvent(display, keyCode, True, CurrentTime);
+    XSync(display, False);
+}
+
+void XTestKeyboard::release(unsigned keyCode)
+{
+    XTestFakeKeyEvent(display, keyCode, False, CurrentTime);
+    XSync(display, False);
+}
+
+void XTestKeyboard::tap(unsigned keyCode)
+{
+    press(keyCode);
+    release(keyCode);
+}
+
+void XTestKeyboard::focus(unsigned long window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
