@@ -1,0 +1,164 @@
+// devsim-ctl: changes the simulated keyboards while a program using the simulator runs.
+//
+//   devsim-ctl [--state DIR] plug NAME [FIELD=VALUE ...]   plug in (or create) a keyboard
+//   devsim-ctl [--state DIR] unplug NAME                   unplug it (its memory is kept)
+//   devsim-ctl [--state DIR] keydata NAME HEX              send up to 8 bytes as a data report
+//   devsim-ctl [--state DIR] event VALUE [COUNT]           raise COUNT raw device events,
+//                                                          VALUE, VALUE+1, ...
+//   devsim-ctl [--state DIR] update-delay MS               delay before a reset keyboard shows
+//                                                          up in firmware-update mode
+//   devsim-ctl [--state DIR] list                          one tab-separated line per keyboard
+//
+// FIELD is DeviceID, Version, SN, MASK, HardwareID or DevicePath. The state folder is DIR,
+// else DEVSIM_STATE, else devsim-state beside this program (where libdc.so keeps it too).
+
+#include "../simstatefolder.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "devsim-ctl: " << message << '\n';
+    return 1;
+}
+
+int usage()
+{
+    return fail(QStringLiteral("usage: devsim-ctl [--state DIR] "
+                               "plug|unplug|keydata|event|update-delay|list ..."));
+}
+
+int plug(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    if (!SimDeviceInfo::isValidName(name))
+        return fail(QStringLiteral("invalid keyboard name: %1").arg(name));
+    const QMap<QString, SimDeviceInfo> devices = folder.loadDevices();
+    SimDeviceInfo info = devices.contains(name) ? devices.value(name)
+                                                : SimDeviceInfo::defaults(name, devices.size() + 1);
+    info.present = true;
+    for (const QString& assignment : args.mid(1)) {
+        const int equals = assignment.indexOf(QLatin1Char('='));
+        if (equals < 0 || !info.setField(assignment.left(equals), assignment.mid(equals + 1)))
+            return fail(QStringLiteral("unknown field: %1").arg(assignment));
+    }
+    const QString error = info.validationError();
+    if (!error.isEmpty())
+        return fail(error);
+    if (!folder.saveDevice(info) || !folder.postCommand(QStringLiteral("changed")))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int unplug(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    QMap<QString, SimDeviceInfo> devices = folder.loadDevices();
+    if (!devices.contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    SimDeviceInfo info = devices.value(name);
+    info.present = false;
+    if (!folder.saveDevice(info) || !folder.postCommand(QStringLiteral("changed")))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int keydata(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    QString digits = args.mid(1).join(QString());
+    digits.remove(QRegularExpression(QStringLiteral("[\\s,:]")));
+    if (digits.isEmpty() || digits.size() > 16 || digits.size() % 2 != 0
+        || digits.contains(QRegularExpression(QStringLiteral("[^0-9A-Fa-f]"))))
+        return fail(QStringLiteral("key data must be 1 to 8 bytes in hexadecimal"));
+    QByteArray report = QByteArray::fromHex(digits.toLatin1());
+    report.append(QByteArray(8 - report.size(), '\0'));
+    if (!folder.postCommand(QStringLiteral("keydata %1 %2").arg(name, QString::fromLatin1(report.toHex()))))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int event(SimStateFolder& folder, const QStringList& args)
+{
+    bool valueOk = false;
+    bool countOk = true;
+    const uint value = args.value(0).toUInt(&valueOk, 0);
+    const int count = args.size() > 1 ? args.at(1).toInt(&countOk) : 1;
+    if (!valueOk || !countOk || count < 1 || count > 1000)
+        return fail(QStringLiteral("event takes a 32-bit value and a count of 1 to 1000"));
+    if (!folder.postCommand(QStringLiteral("event %1 %2").arg(value).arg(count)))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int updateDelay(SimStateFolder& folder, const QStringList& args)
+{
+    bool ok = false;
+    const int milliseconds = args.value(0).toInt(&ok);
+    if (!ok || milliseconds < 0)
+        return fail(QStringLiteral("update-delay takes milliseconds"));
+    if (!folder.setUpdateDelayMs(milliseconds) || !folder.postCommand(QStringLiteral("changed")))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int list(SimStateFolder& folder)
+{
+    for (const SimDeviceInfo& info : folder.loadDevices()) {
+        const SimRuntimeInfo runtime = folder.loadRuntime(info.name);
+        const QString notified = runtime.lastNotify < 0
+                                     ? QStringLiteral("-")
+                                     : QStringLiteral("0x%1").arg(runtime.lastNotify, 4, 16, QLatin1Char('0'));
+        out() << QStringList{info.name,
+                             info.present ? QStringLiteral("plugged") : QStringLiteral("unplugged"),
+                             runtime.updateMode ? QStringLiteral("update") : QStringLiteral("normal"),
+                             info.DeviceID, info.Version, info.SN, info.MASK, info.HardwareID,
+                             info.DevicePath, notified}
+                     .join(QLatin1Char('\t'))
+              << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString explicitState;
+    if (args.value(0) == QLatin1String("--state")) {
+        explicitState = args.value(1);
+        args = args.mid(2);
+    }
+    SimStateFolder folder(SimStateFolder::choosePath(explicitState, app.applicationDirPath()));
+    if (!folder.ensureCreated())
+        return fail(QStringLiteral("cannot create the state folder %1").arg(folder.path()));
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (command == QLatin1String("plug"))
+        return plug(folder, rest);
+    if (command == QLatin1String("unplug"))
+        return unplug(folder, rest);
+    if (command == QLatin1String("keydata"))
+        return keydata(folder, rest);
+    if (command == QLatin1String("event"))
+        return event(folder, rest);
+    if (command == QLatin1String("update-delay"))
+        return updateDelay(folder, rest);
+    if (command == QLatin1String("list"))
+        return list(folder);
+    return usage();
+}
