@@ -1,0 +1,50 @@
+#include "serveroptions.h"
+
+#include <QCommandLineParser>
+
+bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Development update server on 127.0.0.1 (prints its port)."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"), QStringLiteral("TCP port, 0 for any"), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("upgrade"), QStringLiteral("JSON file answered at /api/system/upgrade"),
+         QStringLiteral("file")},
+        {QStringLiteral("packages"), QStringLiteral("folder served at /pkg/<name>"),
+         QStringLiteral("folder")},
+        {QStringLiteral("ignore-range"), QStringLiteral("answer 200 with the whole file")},
+        {QStringLiteral("fail-status"), QStringLiteral("answer package requests with status"),
+         QStringLiteral("status")},
+        {QStringLiteral("drop-after"), QStringLiteral("drop the connection after n body bytes"),
+         QStringLiteral("n")},
+        {QStringLiteral("no-length"), QStringLiteral("omit Content-Length of package bodies")},
+    });
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return false;
+    }
+    bool portOk = false;
+    options->port = parser.value(QStringLiteral("port")).toUShort(&portOk);
+    options->upgradeAnswerFile = parser.value(QStringLiteral("upgrade"));
+    options->packagesFolder = parser.value(QStringLiteral("packages"));
+    options->ignoreRange = parser.isSet(QStringLiteral("ignore-range"));
+    options->omitLength = parser.isSet(QStringLiteral("no-length"));
+    bool statusOk = true;
+    if (parser.isSet(QStringLiteral("fail-status")))
+        options->failStatus = parser.value(QStringLiteral("fail-status")).toInt(&statusOk);
+    bool dropOk = true;
+    if (parser.isSet(QStringLiteral("drop-after")))
+        options->dropAfter = parser.value(QStringLiteral("drop-after")).toLongLong(&dropOk);
+    if (!portOk || !statusOk || !dropOk || options->failStatus < 0 || options->dropAfter < -1) {
+        *error = QStringLiteral("bad numeric switch");
+        return false;
+    }
+    return true;
+}

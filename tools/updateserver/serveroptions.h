@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What the development update server serves and which faults it plays.
+struct ServerOptions {
+    quint16 port = 0;           // 0: any free port (printed at start)
+    QString upgradeAnswerFile;  // JSON answered at /api/system/upgrade
+    QString packagesFolder;     // files served at /pkg/<name>
+    bool ignoreRange = false;   // answer every package request 200 with the whole file
+    int failStatus = 0;         // answer every package request with this status
+    qint64 dropAfter = -1;      // close the connection after this many body bytes
+    bool omitLength = false;    // send package bodies without Content-Length
+
+    // Parses the command line; false with *error set on a bad switch.
+    static bool parse(const QStringList& arguments, ServerOptions* options, QString* error);
+};
