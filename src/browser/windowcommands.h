@@ -1,0 +1,25 @@
+#pragma once
+// The page's move and minimise commands, carried out on the window last activated.
+
+#include "cef/cef_types.h"
+
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace windowcommands {
+
+// dx, dy, width, height of "moveWindow<separator>dx,dy,width,height"; nothing unless exactly
+// four integers can be read.
+std::optional<QVector<int>> parseMove(const QString& request);
+
+// Moves the window; a maximised or minimised one is restored at its corner with the size.
+void move(CefWindowHandle handle, const QVector<int>& values);
+
+// Writes out the changed documents, then minimises the window or restores it when minimised.
+void toggleMinimized(CefWindowHandle handle);
+
+// The write-out run before minimising; set by the main window.
+void setWriteOutHook(std::function<void()> hook);
+
+} // namespace windowcommands

@@ -1,0 +1,29 @@
+#include "windowtesthandler.h"
+
+#include "browser/clienthandler.h"
+#include "browser/messageevent.h"
+#include "browser/windowcommands.h"
+
+namespace window_test {
+
+bool Handler::OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, long long, const CefString& request,
+                      bool, CefRefPtr<CefMessageRouterBrowserSide::Callback> callback)
+{
+    if (request.startsWith(QLatin1String("moveWindow"))) {
+        if (auto values = windowcommands::parseMove(request)) {
+            windowcommands::move(client_->GetMainHwnd(), *values);
+            callback->Success(QString());
+        }
+        return true;
+    }
+    if (request == QLatin1String("{\"funcname\":\"minisizeWindow\"}")) {
+        windowcommands::toggleMinimized(client_->GetMainHwnd());
+        callback->Success(QString());
+        return true;
+    }
+    if (ClientHandler::Listener* listener = client_->listener())
+        listener->OnMessageEvent(new MessageEvent(request, callback));
+    return true;
+}
+
+} // namespace window_test

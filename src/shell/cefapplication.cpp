@@ -1,0 +1,156 @@
+#include "cefapplication.h"
+
+#include "browser/clienthandler.h"
+#include "cef/cef_log.h"
+#include "crash/crashhandler.h"
+#include "device/devices_handler.h"
+#include "platform/instancewindow.h"
+#include "shell/singleinstance.h"
+#include "shell/velk.h"
+
+#include <QFile>
+#include <cstring>
+
+cefApplication* appInstance = nullptr;
+
+namespace {
+bool quitRequested = false;
+QString applicationDirectoryPrefix;
+} // namespace
+
+void requestQuit()
+{
+    if (quitRequested)
+        return;
+    quitRequested = true;
+    if (appInstance)
+        QCoreApplication::quit();
+}
+
+bool quitWasRequested()
+{
+    return quitRequested;
+}
+
+cefApplication::cefApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    loadClientConf();
+    devices_ = new devices_handler(this);
+    connect(devices_, &devices_handler::refreshRequested, this, &cefApplication::refreshDevices);
+    connect(devices_, &devices_handler::devicesChanged, this, [](int value) {
+        if (auto handler = ClientHandler::instance())
+            handler->devicesChanged(value);
+    });
+    connect(devices_, &devices_handler::deviceData, this, [](const QString& text) {
+        if (auto handler = ClientHandler::instance())
+            handler->onDeviceData(text);
+    });
+    refreshDevices();
+    startHidden_ = hasAutostartArgument(argc, argv);
+}
+
+cefApplication::~cefApplication()
+{
+    delete singleInstance_;
+    singleInstance_ = nullptr;
+    delete mainWindow_;
+    mainWindow_ = nullptr;
+    delete devices_;
+    devices_ = nullptr;
+    if (appInstance == this)
+        appInstance = nullptr;
+}
+
+bool cefApplication::hasAutostartArgument(int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "-autostart") == 0)
+            return true;
+    }
+    return false;
+}
+
+void cefApplication::loadClientConf()
+{
+    configuration_.load();
+}
+
+bool cefApplication::setConfValue(const QString& name, const QString& value)
+{
+    return configuration_.setValue(name, value);
+}
+
+void cefApplication::writeConfText()
+{
+    if (!configuration_.writeText())
+        CEF_LOG_INFO(QStringLiteral("cannot write %1").arg(configuration_.filePath()));
+}
+
+void cefApplication::refreshDevices()
+{
+    deviceTable_.clear();
+    const QByteArray deviceList = devices_->enumerateDevices();
+    for (const DeviceEntry& entry : DeviceEntry::fromDeviceList(deviceList))
+        deviceTable_.insert(entry.DeviceID, entry);
+}
+
+devices_handler* cefApplication::devicesHandler()
+{
+    return appInstance ? appInstance->devices_ : nullptr;
+}
+
+QString cefApplication::appDirPrefix()
+{
+    return applicationDirectoryPrefix;
+}
+
+void cefApplication::startShell()
+{
+    applicationDirectoryPrefix = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    QFile styleSheet(QStringLiteral(":/qss/velk"));
+    if (styleSheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+
+    crash::installHandler(QCoreApplication::applicationDirPath(), QStringLiteral("CrashReporter"));
+    appInstance = this;
+
+    singleInstance_ = new SingleInstance(this);
+    connect(singleInstance_, &SingleInstance::becameRunningInstance, this,
+            &cefApplication::createMainWindow);
+    connect(singleInstance_, &SingleInstance::showRequested, this,
+            &cefApplication::showMainWindowOnRequest);
+    connect(singleInstance_, &SingleInstance::quitRequested, this, [] { requestQuit(); });
+    connect(singleInstance_, &SingleInstance::runningInstanceFound, this, [](quint64 processId) {
+        platform::activateWindowOfProcess(
+            processId, QRegularExpression(QStringLiteral("^velk(\\s*\\(\\d+\\))?$")));
+    });
+    singleInstance_->start();
+}
+
+void cefApplication::showMainWindowOnRequest()
+{
+    if (!mainWindow_)
+        return;
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->activateWindow();
+    mainWindow_->show();
+}
+
+void cefApplication::createMainWindow()
+{
+    mainWindow_ = new velk();
+    if (auto handler = ClientHandler::instance())
+        handler->SetMainHwnd(mainWindow_->winId());
+    mainWindow_->setupTray();
+    if (!startHidden_)
+        mainWindow_->show();
+    CEF_LOG_INFO(QStringLiteral("mainwindow show!"));
+}
+
+void cefApplication::on_closeApp()
+{
+    if (mainWindow_)
+        mainWindow_->flushDocuments();
+    requestQuit();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The application object: configuration, device binding and device table, the single-instance
+// check, the main window, and the one way to end the event loop.
+
+#include "device/deviceentry.h"
+#include "shell/clientconfiguration.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QPointer>
+
+class devices_handler;
+class SingleInstance;
+class velk;
+
+class cefApplication : public QApplication {
+    Q_OBJECT
+public:
+    cefApplication(int& argc, char** argv);
+    ~cefApplication() override;
+
+    void startShell();
+    void createMainWindow();
+    void refreshDevices();
+
+    // The application object's device binding; null when there is no application object.
+    static devices_handler* devicesHandler();
+    // QCoreApplication::applicationDirPath() + "/", stored by startShell.
+    static QString appDirPrefix();
+
+    QMap<QString, DeviceEntry> deviceTable() const { return deviceTable_; }
+    velk* mainWindow() const { return mainWindow_; }
+    bool startHidden() const { return startHidden_; }
+    SingleInstance* singleInstance() const { return singleInstance_; }
+
+    QMap<QString, QString> confValues() const { return configuration_.values(); }
+    QString confValue(const QString& name) const { return configuration_.value(name); }
+    bool setConfValue(const QString& name, const QString& value);
+    QString confText() const { return configuration_.text(); }
+    void setConfText(const QString& text) { configuration_.setText(text); }
+    void writeConfText();
+
+    // "-autostart" exactly, anywhere on the command line, the program path included.
+    static bool hasAutostartArgument(int argc, char** argv);
+
+public slots:
+    void on_closeApp();
+
+private:
+    void loadClientConf();
+    void showMainWindowOnRequest();
+
+    QMap<QString, DeviceEntry> deviceTable_;
+    ClientConfiguration configuration_;
+    velk* mainWindow_ = nullptr;
+    devices_handler* devices_ = nullptr;
+    SingleInstance* singleInstance_ = nullptr;
+    bool startHidden_ = false;
+};
+
+// The one application object; null before startShell.
+extern cefApplication* appInstance;
+
+// Asks the event loop to end; only the first call has an effect.
+void requestQuit();
+bool quitWasRequested();

@@ -1,0 +1,78 @@
+#include "clientconfiguration.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QSaveFile>
+#include <QTextStream>
+#include <pugixml.hpp>
+
+ClientConfiguration::ClientConfiguration(const QString& filePath)
+    : filePath_(filePath.isEmpty() ? defaultFilePath() : filePath)
+{
+}
+
+QString ClientConfiguration::defaultFilePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/profiles/conf.xml");
+}
+
+void ClientConfiguration::load()
+{
+    pugi::xml_document document;
+    if (!document.load_file(QFile::encodeName(filePath_).constData()))
+        return;
+    values_.clear();
+    const pugi::xml_node client = document.child("root").child("client");
+    for (const pugi::xml_attribute& attribute : client.attributes())
+        values_.insert(QString::fromUtf8(attribute.name()), QString::fromUtf8(attribute.value()));
+    values_.insert(QStringLiteral("MacAddress"), firstHardwareAddress());
+    values_.insert(QStringLiteral("IpAddress"), firstIpv4Address());
+
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    text_ = stream.readAll();
+}
+
+bool ClientConfiguration::setValue(const QString& name, const QString& value)
+{
+    if (!values_.contains(name))
+        return false;
+    values_[name] = value;
+    return true;
+}
+
+bool ClientConfiguration::writeText() const
+{
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream.setGenerateByteOrderMark(false);
+    stream << text_;
+    stream.flush();
+    return stream.status() == QTextStream::Ok && file.commit();
+}
+
+QString ClientConfiguration::firstHardwareAddress()
+{
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            return interface.hardwareAddress();
+    }
+    return QString();
+}
+
+QString ClientConfiguration::firstIpv4Address()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol
+            && address != QHostAddress(QHostAddress::LocalHost))
+            return address.toString();
+    }
+    return QString();
+}

@@ -1,0 +1,51 @@
+#include "entrypoint.h"
+
+#include "browser/clientapp.h"
+#include "browser/clienthandler.h"
+#include "cef/cef_app.h"
+#include "cef/cef_log.h"
+#include "shell/cefapplication.h"
+
+#include <QDir>
+
+namespace {
+
+CefSettings runtimeSettings()
+{
+    CefSettings settings;
+    settings.size = sizeof(CefSettings);
+    settings.no_sandbox = 1;
+    settings.multi_threaded_message_loop = 1;
+    settings.cache_path = QDir::tempPath() + QStringLiteral("/Cache");
+    settings.persist_session_cookies = 1;
+    settings.log_file = QStringLiteral("web.log");
+    settings.context_safety_implementation = -1;
+    settings.background_color = 0xFF222529;
+    return settings;
+}
+
+} // namespace
+
+int runProgram(int argc, char** argv)
+{
+    CefMainArgs mainArgs(argc, argv);
+    CefRefPtr<ClientApp> clientApp = new ClientApp;
+    const int exitCode = CefExecuteProcess(mainArgs, clientApp.get(), nullptr);
+    if (exitCode >= 0)
+        return exitCode;
+
+    CefInitialize(mainArgs, runtimeSettings(), clientApp.get(), nullptr);
+    ClientHandler::setInstance(new ClientHandler);
+
+    int result = 0;
+    {
+        auto* application = new cefApplication(argc, argv);
+        application->setQuitOnLastWindowClosed(false);
+        application->startShell();
+        result = application->exec();
+        delete application;
+    }
+    CefShutdown();
+    ClientHandler::setInstance(nullptr);
+    return result;
+}

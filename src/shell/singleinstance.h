@@ -1,0 +1,58 @@
+#pragma once
+// One running copy per user session: every copy first connects to the running instance's
+// local server; the one nobody answers becomes the running instance and serves later copies,
+// each of which asks it to show its window and then ends.
+
+#include <QByteArray>
+#include <QList>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QPair>
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static const char* const kServerName;
+
+    explicit SingleInstance(QObject* parent = nullptr, const QString& serverName = QString());
+
+    // Starts the check; it ends in becameRunningInstance() or quitRequested().
+    void start();
+    QString serverName() const { return serverName_; }
+    bool connectedAsClient() const { return connectedAsClient_; }
+    int clientCount() const { return clients.size(); }
+
+    // Replies to the complete command segments of buffer, calls onShow for each "show", and
+    // leaves the unfinished rest in buffer.
+    static QList<QByteArray> takeCommands(QByteArray& buffer, const std::function<void()>& onShow);
+    // The running instance's process id from a reply buffer; 0 when none can be read.
+    static quint64 replyProcessId(const QString& replyBuffer);
+
+signals:
+    void becameRunningInstance();
+    void showRequested();
+    void quitRequested();
+    // The second copy read the running instance's process id.
+    void runningInstanceFound(quint64 processId);
+
+private slots:
+    void socketConnected();
+    void socketDisconnected();
+    void socketError(QLocalSocket::LocalSocketError e);
+    void socketReading();
+    void newInstanceConnected();
+    void readClients();
+    void removeClients();
+
+private:
+    bool listen();
+    bool anotherInstanceAnswers();
+
+    QString serverName_;
+    QLocalSocket instanceSocket;
+    QString replyBuffer;
+    QLocalServer instanceServer;
+    QList<QPair<QLocalSocket*, QByteArray>> clients;
+    bool connectedAsClient_ = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The main window: a frameless window whose whole client area is the page view. It receives
+// every page request, keeps the page's document cache and hides instead of closing.
+
+#include "browser/messageevent.h"
+
+#include <QList>
+#include <QMap>
+#include <QRect>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class VelkWebView;
+
+class velk : public QWidget {
+    Q_OBJECT
+public:
+    static const char* const kWindowTitle;
+
+    explicit velk(QWidget* parent = nullptr);
+    ~velk() override;
+
+    // file URL of view/index.html in the application directory.
+    static QUrl pageUrl();
+    // The initial and minimum size from the "clientSize" setting; 800 × 600 without one.
+    static QSize clientSize(const QMap<QString, QString>& settings);
+
+    void setupTray();
+    void flushDocuments();
+    VelkWebView* webView() const { return webView_; }
+    QRect savedGeometry() const { return savedGeometry_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void quitApp();
+    void finishLoading(bool ok);
+    void reload_currentPage();
+    void onJsMessage(const QString& name, const QueryCallbackPtr callbackPtr);
+    void onSystemtrayActive(QSystemTrayIcon::ActivationReason reason);
+    void onCurrentPropChanged(int propIndex, int proMode);
+    void onshowWidget();
+    void oncloseApp();
+    void showDebug();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMap<QString, QString> documentCache;
+    QList<QString> modifiedDocuments;
+    VelkWebView* webView_ = nullptr;
+    QRect savedGeometry_;
+};
