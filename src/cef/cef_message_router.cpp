@@ -74,6 +74,8 @@ CefMessageRouterBrowserSide::CefMessageRouterBrowserSide(const CefMessageRouterC
 {
 }
 
+CefMessageRouterBrowserSide::~CefMessageRouterBrowserSide() = default;
+
 CefRefPtr<CefMessageRouterBrowserSide> CefMessageRouterBrowserSide::Create(
     const CefMessageRouterConfig& config)
 {

@@ -64,6 +64,7 @@ private:
     };
 
     explicit CefMessageRouterBrowserSide(const CefMessageRouterConfig& config);
+    ~CefMessageRouterBrowserSide() override;
     void handleQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefListValue> args);
     void handleCancel(CefRefPtr<CefBrowser> browser, CefRefPtr<CefListValue> args);
     void cancelPending(int browserId, int contextId, int requestId);
