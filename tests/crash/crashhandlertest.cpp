@@ -85,6 +85,10 @@ void CrashHandlerTest::crashLeavesDumpAndStartsReporter_data()
         << "wait" << "app dir" << true << SIGSEGV << "SIGSEGV" << "main";
     QTest::newRow("division by zero") << "divide" << "app" << true << SIGFPE << "SIGFPE"
                                       << "crashByDivision";
+    QTest::newRow("null write in a second thread") << "thread" << "app" << true << SIGSEGV
+                                                   << "SIGSEGV" << "crashByNullWrite";
+    QTest::newRow("stack overflow") << "overflow" << "app" << true << SIGSEGV << "SIGSEGV"
+                                    << "overflowStack";
     QTest::newRow("reporter missing") << "nullwrite" << "app dir" << false << SIGSEGV << "SIGSEGV"
                                       << "crashByNullWrite";
 }

@@ -3,6 +3,8 @@
 //   nullwrite  write through a null pointer (SIGSEGV)
 //   divide     integer division by zero (SIGFPE)
 //   abort      abort() (SIGABRT)
+//   thread     write through a null pointer in a second thread (SIGSEGV)
+//   overflow   endless recursion until the stack runs out (SIGSEGV on the signal stack)
 //   wait       print "ready" and wait for a signal sent from outside
 // Built with frame pointers and debug information so that a stack walk names its functions.
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 extern "C" {
@@ -34,6 +37,19 @@ __attribute__((noinline)) void crashByAbort()
     abort();
 }
 
+__attribute__((noinline)) int overflowStack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return overflowStack(depth + 1) + frame[0];
+}
+
+__attribute__((noinline)) void crashInThread()
+{
+    std::thread worker(crashByNullWrite);
+    worker.join();
+}
+
 __attribute__((noinline)) void waitForSignal()
 {
     printf("ready\n");
@@ -49,6 +65,9 @@ int main(int argc, char** argv)
     // The default action of a crash signal may write a core file; the tests want none.
     struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // A bounded stack, so that the endless recursion ends the same way everywhere.
+    struct rlimit stack {8 << 20, 8 << 20};
+    setrlimit(RLIMIT_STACK, &stack);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2-test"));
@@ -65,6 +84,10 @@ int main(int argc, char** argv)
         return crashByDivision(0);
     else if (strcmp(mode, "abort") == 0)
         crashByAbort();
+    else if (strcmp(mode, "thread") == 0)
+        crashInThread();
+    else if (strcmp(mode, "overflow") == 0)
+        return overflowStack(0);
     else if (strcmp(mode, "wait") == 0)
         waitForSignal();
     fprintf(stderr, "unknown mode \"%s\"\n", mode);
