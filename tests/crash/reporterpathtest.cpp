@@ -19,6 +19,8 @@ private slots:
     void cleanup();
     void reporterPath_data();
     void reporterPath();
+    void installRefusesPathsThatDoNotFit_data();
+    void installRefusesPathsThatDoNotFit();
 
 private:
     QString m_previousDir;
@@ -75,6 +77,27 @@ void ReporterPathTest::reporterPath()
     }
 
     QCOMPARE(crash::CrashHandler::reporterPath(name, "/opt/zqa app"), expected);
+}
+
+// Paths longer than the handler's buffers are refused at installation (with a log line), not
+// cut short; the process then has no crash handler.
+void ReporterPathTest::installRefusesPathsThatDoNotFit_data()
+{
+    QTest::addColumn<QString>("dumpFolder");
+    QTest::addColumn<QString>("reporterName");
+
+    const QString longName = "/tmp/" + QString(5000, 'x');
+    QTest::newRow("dump folder") << longName << "/opt/zqa/CrashReporter";
+    QTest::newRow("reporter") << QDir::tempPath() << longName;
+}
+
+void ReporterPathTest::installRefusesPathsThatDoNotFit()
+{
+    QFETCH(QString, dumpFolder);
+    QFETCH(QString, reporterName);
+
+    QVERIFY(!crash::installHandler(dumpFolder, reporterName));
+    QVERIFY(!crash::CrashHandler::isInstalled());
 }
 
 ZQA_TEST_CLASS(ReporterPathTest)
