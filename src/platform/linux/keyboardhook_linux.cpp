@@ -2,13 +2,15 @@
 // to a client that only watches, so no key is grabbed from the focused program.
 //
 // Two X connections of our own: `control` creates, disables and frees the recording context;
-// `data` receives the recorded events. After install() hands them over, only the observer
-// thread uses either connection, until remove() has joined it. An eventfd wakes that thread to
-// stop; it disables the context and keeps reading until the server confirms the end of data.
+// `data` receives the recorded events. install() sets both up on the owner's thread and waits
+// until the server has started recording; from then on only the observer thread uses them,
+// until remove() has joined it. An eventfd wakes that thread to stop; it disables the context
+// and keeps reading until the server confirms the end of data.
 #include "platform/keyboardhook.h"
 
 #include "platform/linux/scancodetable_linux.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -20,12 +22,17 @@
 
 namespace platform {
 
+namespace {
+constexpr int kStartTimeoutMs = 5000;
+}
+
 struct KeyboardHook::Private {
     explicit Private(KeyboardHook* owner) : q(owner) {}
 
     bool openConnections();
     bool createContext();
     bool startObserver();
+    bool awaitStartOfData();
     void stopObserver();
     void closeConnections();
     bool fail(const QString& reason);
@@ -46,8 +53,10 @@ struct KeyboardHook::Private {
     // hook, still queued for the owner's thread, are dropped. Written only while no observer runs.
     quint64 session = 0;
     bool installed = false;
-    bool disabling = false;  // observer thread only
-    bool endOfData = false;  // observer thread only
+    // Progress of one recording, kept by the thread that reads the data connection.
+    bool startOfData = false;
+    bool disabling = false;
+    bool endOfData = false;
     QString error;
 };
 
@@ -98,16 +107,37 @@ bool KeyboardHook::Private::startObserver()
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0)
         return fail(QStringLiteral("cannot create the stop event: %1").arg(qt_error_string(errno)));
+    startOfData = false;
     disabling = false;
     endOfData = false;
     if (!XRecordEnableContextAsync(data, context, &Private::onRecorded,
                                    reinterpret_cast<XPointer>(this)))
         return fail(QStringLiteral("cannot enable the RECORD context"));
     XFlush(data);
+    if (!awaitStartOfData())
+        return fail(QStringLiteral("the X server did not start recording"));
     observer.reset(QThread::create([this] { observe(); }));
     observer->setObjectName(QStringLiteral("KeyboardHook"));
     observer->start();
     return true;
+}
+
+// Keys pressed after install() returns must be seen, but the server may still handle other
+// clients' requests before our enable request: wait for its confirmation.
+bool KeyboardHook::Private::awaitStartOfData()
+{
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    XRecordProcessReplies(data);
+    while (!startOfData && !endOfData) {
+        pollfd fd = {ConnectionNumber(data), POLLIN, 0};
+        const int ready = poll(&fd, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return false;
+        XRecordProcessReplies(data);
+    }
+    return startOfData;
 }
 
 void KeyboardHook::Private::observe()
@@ -140,12 +170,15 @@ void KeyboardHook::Private::requestEnd()
     XFlush(control);
 }
 
-// Runs on the observer thread, inside XRecordProcessReplies.
+// Runs inside XRecordProcessReplies: on the installing thread until recording has started,
+// then on the observer thread.
 void KeyboardHook::Private::onRecorded(XPointer closure, XRecordInterceptData* recorded)
 {
     auto* self = reinterpret_cast<Private*>(closure);
     if (recorded->category == XRecordFromServer)
         self->post(*recorded);
+    else if (recorded->category == XRecordStartOfData)
+        self->startOfData = true;
     else if (recorded->category == XRecordEndOfData)
         self->endOfData = true;
     XRecordFreeData(recorded);
