@@ -33,9 +33,3 @@ void XTestKeyboard::tap(unsigned keyCode)
     press(keyCode);
     release(keyCode);
 }
-
-void XTestKeyboard::focus(unsigned long window)
-{
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
-}

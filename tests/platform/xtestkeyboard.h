@@ -27,8 +27,6 @@ public:
     void press(unsigned keyCode);
     void release(unsigned keyCode);
     void tap(unsigned keyCode);
-    // Gives the keyboard focus to a window (of any client).
-    void focus(unsigned long window);
 
 private:
     _XDisplay* display;
