@@ -83,7 +83,8 @@ bool MinidumpWriter::write(int fd, int signalNumber, const siginfo_t& info, cons
     mdmp::LocationDescriptor contextLocation = file.append(&context, sizeof context);
     pid_t threadId = sys::threadId();
     mdmp::MemoryDescriptor stack = writeStack(file, context.rsp);
-    writeThread(file, threadId, contextLocation, stack);
+    writeThreadList(file, threadId, contextLocation, stack);
+    writeMemoryList(file, stack);
     writeException(file, threadId, signalNumber, info, context, contextLocation);
     writeSystemInfo(file);
     writeMiscInfo(file);
@@ -117,8 +118,8 @@ mdmp::MemoryDescriptor MinidumpWriter::writeStack(DumpFile& file, uint64_t stack
     return stack;
 }
 
-void MinidumpWriter::writeThread(DumpFile& file, pid_t threadId, mdmp::LocationDescriptor context,
-                                 const mdmp::MemoryDescriptor& stack)
+void MinidumpWriter::writeThreadList(DumpFile& file, pid_t threadId, mdmp::LocationDescriptor context,
+                                     const mdmp::MemoryDescriptor& stack)
 {
     struct {
         uint32_t count;
@@ -129,15 +130,18 @@ void MinidumpWriter::writeThread(DumpFile& file, pid_t threadId, mdmp::LocationD
     threadList.thread.stack = stack;
     threadList.thread.threadContext = context;
     addStream(mdmp::kThreadListStream, file.append(&threadList, sizeof threadList));
+}
 
+void MinidumpWriter::writeMemoryList(DumpFile& file, const mdmp::MemoryDescriptor& stack)
+{
     struct {
         uint32_t count;
         mdmp::MemoryDescriptor range;
     } __attribute__((packed)) memoryList {};
     memoryList.count = stack.memory.dataSize > 0 ? 1 : 0;
     memoryList.range = stack;
-    size_t memoryListSize = memoryList.count ? sizeof memoryList : sizeof memoryList.count;
-    addStream(mdmp::kMemoryListStream, file.append(&memoryList, memoryListSize));
+    size_t size = memoryList.count ? sizeof memoryList : sizeof memoryList.count;
+    addStream(mdmp::kMemoryListStream, file.append(&memoryList, size));
 }
 
 void MinidumpWriter::writeException(DumpFile& file, pid_t threadId, int signalNumber,

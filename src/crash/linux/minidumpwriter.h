@@ -50,8 +50,9 @@ private:
 
     void addStream(uint32_t type, mdmp::LocationDescriptor location);
     mdmp::MemoryDescriptor writeStack(DumpFile& file, uint64_t stackPointer);
-    void writeThread(DumpFile& file, pid_t threadId, mdmp::LocationDescriptor context,
-                     const mdmp::MemoryDescriptor& stack);
+    void writeThreadList(DumpFile& file, pid_t threadId, mdmp::LocationDescriptor context,
+                         const mdmp::MemoryDescriptor& stack);
+    void writeMemoryList(DumpFile& file, const mdmp::MemoryDescriptor& stack);
     void writeException(DumpFile& file, pid_t threadId, int signalNumber, const siginfo_t& info,
                         const mdmp::ContextAmd64& context, mdmp::LocationDescriptor contextLocation);
     void writeSystemInfo(DumpFile& file);
