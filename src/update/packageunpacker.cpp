@@ -156,25 +156,26 @@ bool PackageUnpacker::writeRecords(QDataStream& stream, quint32 count) const
     return true;
 }
 
-QString PackageUnpacker::relativeTarget(const QString& name)
+bool PackageUnpacker::relativeTarget(const QString& name, QString* relative)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
         || QDir::isAbsolutePath(name))
-        return QString();
+        return false;
     for (const QString& component : name.split(separators)) {
         if (component == QLatin1String(".") || component == QLatin1String(".."))
-            return QString();
+            return false;
     }
     QStringList pieces = name.split(QLatin1Char('/'));
     pieces.removeFirst();
-    return pieces.join(QLatin1Char('/'));
+    *relative = pieces.join(QLatin1Char('/'));
+    return true;
 }
 
 bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content) const
 {
-    const QString relative = relativeTarget(name);
-    if (relative.isNull()) {
+    QString relative;
+    if (!relativeTarget(name, &relative)) {
         CEF_LOG_INFO(QStringLiteral("Update Error: refused file name '%1'").arg(name));
         return false;
     }

@@ -18,9 +18,9 @@ public:
     QString tempFolder() const;
     QString readyFolder() const;
 
-    // The path below the temp folder for a stored name (its top folder dropped), or a null
-    // string when the name is absolute or has "." or ".." components.
-    static QString relativeTarget(const QString& name);
+    // The path below the temp folder for a stored name (its top folder dropped); false when
+    // the name is absolute or has "." or ".." components.
+    static bool relativeTarget(const QString& name, QString* relative);
 
 private:
     bool isAuthentic(const QByteArray& package) const;

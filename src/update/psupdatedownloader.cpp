@@ -103,6 +103,7 @@ void PsUpdateDownloader::sendRequest()
         reply->deleteLater();
     }
     reply = manager.get(request);
+    replyReceived = 0;
     connect(reply, &QNetworkReply::downloadProgress, this, &PsUpdateDownloader::partFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &PsUpdateDownloader::partFailed);
     connect(reply, &QNetworkReply::metaDataChanged, this, &PsUpdateDownloader::partMetaGot);
@@ -153,12 +154,19 @@ void PsUpdateDownloader::partFinished(qint64 got, qint64 total)
         completeDownload();
 }
 
+// The reply ended without error before its progress reached a known total: either it had no
+// length, or the connection closed early, which Qt does not always report as an error.
 void PsUpdateDownloader::partEnded()
 {
     assertInOwnThread();
     if (!reply || reply->error() != QNetworkReply::NoError || !acceptStatus())
         return;
-    if (appendAvailable())
+    if (!appendAvailable())
+        return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && replyReceived < length.toLongLong())
+        endWithFailure();
+    else
         completeDownload();
 }
 
@@ -168,12 +176,24 @@ void PsUpdateDownloader::partFailed(QNetworkReply::NetworkError)
     if (!reply)
         return;
     const int status = replyStatus();
+    if (status == 416) {
+        forgetReply();
+        packageFile.close();
+        unpackPackage();
+        return;
+    }
+    // Qt reports a lost connection before the last data it read: that data belongs in the file
+    // too, so that the next downloader resumes after it.
+    if ((status == 200 || status == 206) && !appendAvailable())
+        return;
+    endWithFailure();
+}
+
+void PsUpdateDownloader::endWithFailure()
+{
     forgetReply();
     packageFile.close();
-    if (status == 416)
-        unpackPackage();
-    else
-        emit downLoadFailed();
+    emit downLoadFailed();
 }
 
 bool PsUpdateDownloader::acceptStatus()
@@ -203,6 +223,7 @@ bool PsUpdateDownloader::appendAvailable()
         return false;
     }
     setReceived(receivedBytes + data.size());
+    replyReceived += data.size();
     return true;
 }
 

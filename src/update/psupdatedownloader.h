@@ -57,6 +57,7 @@ private:
     bool acceptStatus();
     bool appendAvailable();
     void completeDownload();
+    void endWithFailure();
     void forgetReply();
     void abortReply();
     void failPackage();
@@ -72,6 +73,7 @@ private:
     QNetworkReply* reply = nullptr;
     qint32 receivedBytes = 0;
     qint32 totalBytes = 0;
+    qint64 replyReceived = 0;  // bytes of the current reply written to the file
     QFile packageFile;
     QMutex mutex;
 };

@@ -1,6 +1,7 @@
 // updateserver: development update service on 127.0.0.1.
 //   updateserver [--port N] [--upgrade answer.json] [--packages folder]
 //                [--ignore-range] [--fail-status S] [--drop-after N] [--no-length]
+//                [--pause-ms MS]
 // Prints "updateserver listening on 127.0.0.1 port <N>" once it accepts connections, then
 // one "request <method> <target> range=<Range>" line per request.
 #include "serveroptions.h"

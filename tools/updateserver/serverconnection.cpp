@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr qint64 chunkSize = 256 * 1024;
+constexpr qint64 pacedChunkSize = 64 * 1024;
 constexpr qint64 socketBacklog = 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
@@ -157,10 +159,10 @@ void ServerConnection::sendFile(const QString& path)
 
 void ServerConnection::sendMore()
 {
-    if (!file.isOpen())
+    if (!file.isOpen() || paused)
         return;
     while (remaining > 0 && socket->bytesToWrite() < socketBacklog) {
-        qint64 chunk = qMin(chunkSize, remaining);
+        qint64 chunk = qMin(options.pauseMs > 0 ? pacedChunkSize : chunkSize, remaining);
         if (options.dropAfter >= 0)
             chunk = qMin(chunk, options.dropAfter - bodySent);
         if (chunk <= 0)
@@ -173,12 +175,26 @@ void ServerConnection::sendMore()
         socket->write(data);
         remaining -= data.size();
         bodySent += data.size();
+        if (options.pauseMs > 0 && remaining > 0) {
+            pause();
+            return;
+        }
     }
     const bool dropped = options.dropAfter >= 0 && bodySent >= options.dropAfter;
     if (remaining == 0 || dropped) {
         file.close();
         socket->disconnectFromHost();
     }
+}
+
+// Lets the client see the body arrive in parts: nothing more is written until the pause ends.
+void ServerConnection::pause()
+{
+    paused = true;
+    QTimer::singleShot(options.pauseMs, this, [this] {
+        paused = false;
+        sendMore();
+    });
 }
 
 void ServerConnection::sendHead(int status, const Headers& headers, qint64 length)

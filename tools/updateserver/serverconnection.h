@@ -30,6 +30,7 @@ private:
     void answerUpgrade();
     void answerPackage();
     void sendFile(const QString& path);
+    void pause();
     void sendHead(int status, const Headers& headers, qint64 length);
     void sendSmall(int status, const QByteArray& contentType, const QByteArray& body,
                    const Headers& extra = Headers());
@@ -43,4 +44,5 @@ private:
     QFile file;
     qint64 remaining = 0;
     qint64 bodySent = 0;
+    bool paused = false;
 };

@@ -21,6 +21,8 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
         {QStringLiteral("drop-after"), QStringLiteral("drop the connection after n body bytes"),
          QStringLiteral("n")},
         {QStringLiteral("no-length"), QStringLiteral("omit Content-Length of package bodies")},
+        {QStringLiteral("pause-ms"), QStringLiteral("pause after every 64 KiB of a body"),
+         QStringLiteral("ms")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -42,7 +44,11 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
     bool dropOk = true;
     if (parser.isSet(QStringLiteral("drop-after")))
         options->dropAfter = parser.value(QStringLiteral("drop-after")).toLongLong(&dropOk);
-    if (!portOk || !statusOk || !dropOk || options->failStatus < 0 || options->dropAfter < -1) {
+    bool pauseOk = true;
+    if (parser.isSet(QStringLiteral("pause-ms")))
+        options->pauseMs = parser.value(QStringLiteral("pause-ms")).toInt(&pauseOk);
+    if (!portOk || !statusOk || !dropOk || !pauseOk || options->failStatus < 0
+        || options->dropAfter < -1 || options->pauseMs < 0) {
         *error = QStringLiteral("bad numeric switch");
         return false;
     }

@@ -11,6 +11,7 @@ struct ServerOptions {
     int failStatus = 0;         // answer every package request with this status
     qint64 dropAfter = -1;      // close the connection after this many body bytes
     bool omitLength = false;    // send package bodies without Content-Length
+    int pauseMs = 0;            // pause after every 64 KiB of a package body
 
     // Parses the command line; false with *error set on a bad switch.
     static bool parse(const QStringList& arguments, ServerOptions* options, QString* error);

@@ -1,0 +1,304 @@
+// PsUpdateDownloader against the development server: resuming from whole 100 KiB blocks, 416,
+// dropped connections, servers that ignore ranges or omit the length, failing statuses,
+// clean-up of loose files and two kinds at once.
+#include "downloadprobe.h"
+#include "logcapture.h"
+#include "testpackages.h"
+#include "update/psupdatedownloader.h"
+#include "update/updatestaging.h"
+#include "updateserverprocess.h"
+#include "zqa_test.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int exactSize = 4 * 102400;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+qint64 sizeOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+} // namespace
+
+class PsUpdateDownloaderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void packageNameFromUrl_data();
+    void packageNameFromUrl();
+    void resumesFromWholeBlock_data();
+    void resumesFromWholeBlock();
+    void rangeNotSatisfiableUnpacksAtOnce();
+    void droppedConnectionThenSecondDownloaderCompletes();
+    void serverIgnoringRangeStartsOver();
+    void replyWithoutLengthCompletesAtEnd();
+    void statusOutsideAcceptedAbortsReply_data();
+    void statusOutsideAcceptedAbortsReply();
+    void removesLooseFilesOnlyInItsFolders();
+    void twoKindsDownloadAtOnce();
+
+private:
+    QString packageUrl(UpdateServerProcess& server, const QString& name) const;
+    void expectClientTree();
+
+    QTemporaryDir packages;
+    QByteArray clientPackage;
+    QByteArray htmlPackage;
+    QByteArray blob;
+    QByteArray key;
+};
+
+void PsUpdateDownloaderTest::initTestCase()
+{
+    key = TestPackages::mainKeys().publicPem;
+    blob = TestPackages::randomBytes(400000, 3);
+    clientPackage = TestPackages::build("client", "4.0",
+                                        {{"c/bin/velk", blob}, {"c/readme.txt", "client"}});
+    htmlPackage = TestPackages::build("html", "4.1",
+                                      {{"h/view/index.html", TestPackages::randomBytes(150000, 4)}});
+    const QByteArray exact = TestPackages::buildOfSize("client", "4.2", exactSize);
+    QCOMPARE(exact.size(), exactSize);
+    QVERIFY(clientPackage.size() > 3 * 102400);
+    QVERIFY(writeFile(packages.filePath("client.bin"), clientPackage));
+    QVERIFY(writeFile(packages.filePath("html.bin"), htmlPackage));
+    QVERIFY(writeFile(packages.filePath("exact.bin"), exact));
+}
+
+void PsUpdateDownloaderTest::init()
+{
+    deleteFolder(updatesRoot());
+}
+
+void PsUpdateDownloaderTest::cleanupTestCase()
+{
+    deleteFolder(updatesRoot());
+}
+
+QString PsUpdateDownloaderTest::packageUrl(UpdateServerProcess& server, const QString& name) const
+{
+    return server.url("/pkg/" + name);
+}
+
+void PsUpdateDownloaderTest::expectClientTree()
+{
+    const QMap<QString, QByteArray> expected{{"bin/velk", blob}, {"readme.txt", "client"}};
+    QCOMPARE(TestPackages::readTree(kindFolder("client") + "ready"), expected);
+    QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin"));
+}
+
+void PsUpdateDownloaderTest::packageNameFromUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("last segment before query")
+        << "http://h:80/pkg/client123.bin?v=2&x=/y" << "^client123\\.bin$";
+    QTest::newRow("last segment at end") << "http://h/a/b/html.bin" << "^html\\.bin$";
+    QTest::newRow("trailing slash") << "http://h/pkg/" << "^tupdate-\\d+$";
+}
+
+void PsUpdateDownloaderTest::packageNameFromUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, pattern);
+    const QString name = PsUpdateDownloader::packageNameFromUrl(url);
+    QVERIFY2(QRegularExpression(pattern).match(name).hasMatch(), qPrintable(name));
+}
+
+void PsUpdateDownloaderTest::resumesFromWholeBlock_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("two and a half blocks") << 256000 << 204800;
+    QTest::newRow("exactly three blocks") << 307200 << 307200;
+    QTest::newRow("less than one block") << 50000 << 0;
+}
+
+void PsUpdateDownloaderTest::resumesFromWholeBlock()
+{
+    QFETCH(int, existing);
+    QFETCH(int, kept);
+    const QString localPath = kindFolder("client") + "client.bin";
+    QVERIFY(writeFile(localPath, clientPackage.left(existing)));
+    UpdateServerProcess server({"--packages", packages.path()});
+    QVERIFY(server.start());
+
+    DownloadProbe probe(packageUrl(server, "client.bin"), "client", key);
+    QCOMPARE(probe.downloader->receivedByteCount(), kept);
+    QCOMPARE(sizeOf(localPath), kept == 0 ? -1 : qint64(kept));
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    QCOMPARE(probe.unpressed, QStringList{"4.0"});
+    QCOMPARE(probe.finished, 1);
+    const qint64 rest = clientPackage.size() - kept;
+    QCOMPARE(probe.parts.last(), qMakePair(rest, rest));
+    QCOMPARE(server.requests(),
+             QStringList{QString("request GET /pkg/client.bin range=bytes=%1-").arg(kept)});
+    expectClientTree();
+}
+
+void PsUpdateDownloaderTest::rangeNotSatisfiableUnpacksAtOnce()
+{
+    QFile exact(packages.filePath("exact.bin"));
+    QVERIFY(exact.open(QIODevice::ReadOnly));
+    QVERIFY(writeFile(kindFolder("client") + "exact.bin", exact.readAll()));
+    UpdateServerProcess server({"--packages", packages.path()});
+    QVERIFY(server.start());
+
+    DownloadProbe probe(packageUrl(server, "exact.bin"), "client", key);
+    QCOMPARE(probe.downloader->receivedByteCount(), exactSize);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    QCOMPARE(probe.unpressed, QStringList{"4.2"});
+    QCOMPARE(probe.finished, 0);
+    QVERIFY(probe.parts.isEmpty());  // the 416 answer's own body is never taken as package data
+    QCOMPARE(server.requests(),
+             QStringList{QString("request GET /pkg/exact.bin range=bytes=%1-").arg(exactSize)});
+}
+
+void PsUpdateDownloaderTest::droppedConnectionThenSecondDownloaderCompletes()
+{
+    const QString localPath = kindFolder("client") + "client.bin";
+    {
+        UpdateServerProcess dropping({"--packages", packages.path(), "--drop-after", "250000"});
+        QVERIFY(dropping.start());
+        DownloadProbe first(packageUrl(dropping, "client.bin"), "client", key);
+        first.start();
+        QTRY_VERIFY(first.settled());
+        QCOMPARE(first.failed, 1);
+        QVERIFY(first.unpressed.isEmpty());
+    }
+    QCOMPARE(sizeOf(localPath), qint64(250000));
+
+    UpdateServerProcess server({"--packages", packages.path()});
+    QVERIFY(server.start());
+    DownloadProbe second(packageUrl(server, "client.bin"), "client", key);
+    QCOMPARE(second.downloader->receivedByteCount(), 204800);
+    second.start();
+    QTRY_VERIFY(second.settled());
+    QCOMPARE(second.unpressed, QStringList{"4.0"});
+    QCOMPARE(server.requests(), QStringList{"request GET /pkg/client.bin range=bytes=204800-"});
+    expectClientTree();
+}
+
+void PsUpdateDownloaderTest::serverIgnoringRangeStartsOver()
+{
+    QVERIFY(writeFile(kindFolder("client") + "client.bin", clientPackage.left(256000)));
+    UpdateServerProcess server({"--packages", packages.path(), "--ignore-range"});
+    QVERIFY(server.start());
+
+    DownloadProbe probe(packageUrl(server, "client.bin"), "client", key);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    QCOMPARE(probe.unpressed, QStringList{"4.0"});
+    QCOMPARE(probe.parts.last(), qMakePair(qint64(clientPackage.size()),
+                                           qint64(clientPackage.size())));
+    QCOMPARE(server.requests(), QStringList{"request GET /pkg/client.bin range=bytes=204800-"});
+    expectClientTree();
+}
+
+void PsUpdateDownloaderTest::replyWithoutLengthCompletesAtEnd()
+{
+    // The pause makes the body arrive in two parts, the first with an unknown total.
+    UpdateServerProcess server({"--packages", packages.path(), "--no-length", "--pause-ms", "120"});
+    QVERIFY(server.start());
+
+    DownloadProbe probe(packageUrl(server, "client.bin"), "client", key);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    QCOMPARE(probe.unpressed, QStringList{"4.0"});
+    QCOMPARE(probe.finished, 1);
+    QVERIFY(probe.parts.size() >= 2);
+    QCOMPARE(probe.parts.first().second, qint64(-1));
+    QVERIFY(probe.parts.first().first < clientPackage.size());
+    expectClientTree();
+}
+
+void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("reportedAsError");  // Qt turns 4xx/5xx into reply errors
+    QTest::newRow("302 redirect") << "302" << false;
+    QTest::newRow("203 with a body") << "203" << false;
+    QTest::newRow("204 without a body") << "204" << false;
+    QTest::newRow("503 error") << "503" << true;
+}
+
+void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, reportedAsError);
+    QVERIFY(QDir().mkpath(kindFolder("client") + "ready"));
+    UpdateServerProcess server({"--packages", packages.path(), "--fail-status", status});
+    QVERIFY(server.start());
+
+    DownloadProbe probe(packageUrl(server, "html.bin"), "html", key);
+    probe.start();
+    if (reportedAsError) {
+        QTRY_COMPARE(probe.failed, 1);
+        QVERIFY(QFileInfo::exists(kindFolder("client") + "ready"));
+    } else {
+        // Abandoned silently: the client staging goes, no signal reaches the owner.
+        QTRY_VERIFY(!QFileInfo::exists(kindFolder("client")));
+    }
+    QTest::qWait(200);  // let any late signal arrive: none may come
+    QVERIFY(probe.parts.isEmpty());
+    QCOMPARE(probe.failed, reportedAsError ? 1 : 0);
+    QCOMPARE(probe.finished, 0);
+    QVERIFY(probe.unpressed.isEmpty());
+    QVERIFY(sizeOf(kindFolder("html") + "html.bin") <= 0);  // the answer's body is not kept
+}
+
+void PsUpdateDownloaderTest::removesLooseFilesOnlyInItsFolders()
+{
+    const QByteArray partial = clientPackage.left(150000);
+    QVERIFY(writeFile(updatesRoot() + "loose.txt", "x"));
+    QVERIFY(writeFile(updatesRoot() + ".hidden", "x"));
+    QVERIFY(writeFile(kindFolder("client") + "old.bin", "x"));
+    QVERIFY(writeFile(kindFolder("client") + "client.bin", partial));
+    QVERIFY(writeFile(kindFolder("client") + "ready/kept.txt", "x"));
+    QVERIFY(writeFile(kindFolder("html") + "other.bin", "x"));
+
+    DownloadProbe probe("http://127.0.0.1:9/pkg/client.bin", "client", key);
+    QVERIFY(!QFileInfo::exists(updatesRoot() + "loose.txt"));
+    QVERIFY(!QFileInfo::exists(kindFolder("client") + "old.bin"));
+    QVERIFY(QFileInfo::exists(updatesRoot() + ".hidden"));
+    QVERIFY(QFileInfo::exists(kindFolder("client") + "ready/kept.txt"));
+    QVERIFY(QFileInfo::exists(kindFolder("html") + "other.bin"));
+    QCOMPARE(sizeOf(kindFolder("client") + "client.bin"), qint64(102400));
+}
+
+void PsUpdateDownloaderTest::twoKindsDownloadAtOnce()
+{
+    UpdateServerProcess server({"--packages", packages.path()});
+    QVERIFY(server.start());
+
+    DownloadProbe client(packageUrl(server, "client.bin"), "client", key);
+    DownloadProbe html(packageUrl(server, "html.bin"), "html", key);
+    client.start();
+    html.start();
+    QTRY_VERIFY(client.settled() && html.settled());
+    QCOMPARE(client.unpressed, QStringList{"4.0"});
+    QCOMPARE(html.unpressed, QStringList{"4.1"});
+    expectClientTree();
+    QCOMPARE(TestPackages::readTree(kindFolder("html") + "ready").keys(),
+             QStringList{"view/index.html"});
+}
+
+ZQA_TEST_CLASS(PsUpdateDownloaderTest)
+#include "psupdatedownloadertest.moc"
