@@ -103,11 +103,14 @@ void PsUpdateDownloader::sendRequest()
         reply->deleteLater();
     }
     reply = manager.get(request);
+    resumedFrom = receivedBytes;
     replyReceived = 0;
     connect(reply, &QNetworkReply::downloadProgress, this, &PsUpdateDownloader::partFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &PsUpdateDownloader::partFailed);
     connect(reply, &QNetworkReply::metaDataChanged, this, &PsUpdateDownloader::partMetaGot);
     connect(reply, &QNetworkReply::finished, this, &PsUpdateDownloader::partEnded);
+    // Qt signals progress at most every 100 ms; draining on every arrival keeps memory flat.
+    connect(reply, &QIODevice::readyRead, this, &PsUpdateDownloader::partArrived);
 }
 
 void PsUpdateDownloader::partMetaGot()
@@ -132,8 +135,19 @@ void PsUpdateDownloader::restartFile()
 {
     packageFile.close();
     packageFile.remove();
+    resumedFrom = 0;
     setReceived(0);
     setTotal(0);
+}
+
+// Takes package data as it arrives. Any other answer is left to the progress, error and end
+// handlers, which treat it as a whole.
+void PsUpdateDownloader::partArrived()
+{
+    assertInOwnThread();
+    const int status = replyStatus();
+    if (reply && (status == 0 || status == 200 || status == 206))
+        appendAvailable();
 }
 
 void PsUpdateDownloader::partFinished(qint64 got, qint64 total)
@@ -144,7 +158,7 @@ void PsUpdateDownloader::partFinished(qint64 got, qint64 total)
     // The body of a 416 answer is no package data; the error handler unpacks what we have.
     if (replyStatus() == 416)
         return;
-    if (receivedBytes == 0 && totalBytes == 0)
+    if (resumedFrom == 0 && totalBytes == 0)
         setTotal(qint32(total));
     emit finishPart(got, total);
     if (!appendAvailable())

@@ -43,6 +43,7 @@ public slots:
     void partFinished(qint64 got, qint64 total);
     void partFailed(QNetworkReply::NetworkError e);
     void partEnded();
+    void partArrived();
 
 signals:
     void finishPart(qint64 got, qint64 total);
@@ -73,6 +74,7 @@ private:
     QNetworkReply* reply = nullptr;
     qint32 receivedBytes = 0;
     qint32 totalBytes = 0;
+    qint64 resumedFrom = 0;    // bytes the file held when the current reply was requested
     qint64 replyReceived = 0;  // bytes of the current reply written to the file
     QFile packageFile;
     QMutex mutex;
