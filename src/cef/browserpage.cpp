@@ -100,6 +100,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     if (handler && handler->OnBeforeBrowse(browser_, browser_, new Request(url), false))
         return false;
     browser_->setStopRequested(false);
+    browser_->navigationStarted(url);
     return true;
 }
 
@@ -193,7 +194,9 @@ void BrowserPage::onLoadFinished(bool ok)
     if (!handler)
         return;
     handler->OnLoadingStateChange(browser, false, browser->CanGoBack(), browser->CanGoForward());
-    if (ok)
+    // A failure of a shown text (an error page) is not reported again.
+    if (ok || browser->showingString() || requestedUrl().isEmpty()
+        || requestedUrl().scheme() == QLatin1String("data"))
         return;
     const QUrl failedUrl = requestedUrl();
     if (browser->stopRequested()) {

@@ -6,6 +6,7 @@
 #include "cef/cef_task.h"
 #include "cef/querychannel.h"
 
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWidget>
 #include <atomic>
@@ -187,14 +188,34 @@ CefString CefBrowserImpl::GetURL() const
 
 void CefBrowserImpl::LoadURL(const CefString& url)
 {
-    if (view_)
-        view_->load(QUrl(url));
+    if (!view_)
+        return;
+    stringUrl_.clear();
+    view_->load(QUrl(url));
 }
 
 void CefBrowserImpl::LoadString(const CefString& html, const CefString& url)
 {
-    if (view_)
-        view_->setHtml(html, QUrl(url));
+    if (!view_)
+        return;
+    // Not from inside the engine's own load notifications: it would abort the new load.
+    QPointer<BrowserView> view = view_;
+    CefRefPtr<CefBrowserImpl> self(this);
+    QTimer::singleShot(0, view, [self, view, html, url] {
+        self->stringUrl_ = url;
+        view->setHtml(html, QUrl(url));
+    });
+}
+
+bool CefBrowserImpl::showingString() const
+{
+    return !stringUrl_.isEmpty();
+}
+
+void CefBrowserImpl::navigationStarted(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("data") && url.toString() != stringUrl_)
+        stringUrl_.clear();
 }
 
 void CefBrowserImpl::ExecuteJavaScript(const CefString& code, const CefString&, int)

@@ -27,6 +27,9 @@ public:
     void setStopRequested(bool requested) { stopRequested_ = requested; }
     bool stopRequested() const { return stopRequested_; }
     void setLoading(bool loading) { loading_ = loading; }
+    // Whether the page shown is a text given to LoadString (its URL is the one given there).
+    bool showingString() const;
+    void navigationStarted(const QUrl& url);
 
     // CefBrowser
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -69,6 +72,7 @@ private:
     bool closed_ = false;
     bool stopRequested_ = false;
     bool loading_ = false;
+    CefString stringUrl_;
     std::atomic<bool> cursorChangeDisabled_{false};
     IMPLEMENT_REFCOUNTING(CefBrowserImpl);
 };

@@ -1,0 +1,63 @@
+#pragma once
+// Shared set-up of the browser tests: one client handler for the process, a folder that counts
+// as the program's view/ with small pages, and a host widget for browsers.
+
+#include "browser/clienthandler.h"
+#include "browser/ownpage.h"
+#include "cef/cef_app.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWidget>
+#include <QtTest>
+
+class BrowserFixture {
+public:
+    BrowserFixture()
+    {
+        CefEnsureContextInitialized();
+        if (!ClientHandler::instance())
+            ClientHandler::setInstance(new ClientHandler);
+        ownpage::setViewFolderForTests(viewDir.path());
+    }
+
+    CefRefPtr<ClientHandler> handler() const { return ClientHandler::instance(); }
+
+    // Writes a page below the view folder and returns its file URL.
+    QUrl page(const QString& name, const QString& body) const
+    {
+        QFile file(viewDir.filePath(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body
+                    + "</body></html>").toUtf8());
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    // Runs script in the browser's page and returns its result.
+    // A result that never comes (the document was replaced meanwhile) gives an invalid value.
+    static QVariant evaluate(CefRefPtr<CefBrowser> browser, const QString& script,
+                             int timeoutMs = 2000)
+    {
+        auto result = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        QWebEngineView* view = browser->GetHost()->GetView();
+        if (!view)
+            return QVariant();
+        view->page()->runJavaScript(script, [result, done](const QVariant& value) {
+            *result = value;
+            *done = true;
+        });
+        QTest::qWaitFor([&] { return *done; }, timeoutMs);
+        return *result;
+    }
+
+    // Waits until script evaluates to true in the browser's page.
+    static bool waitFor(CefRefPtr<CefBrowser> browser, const QString& script, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return evaluate(browser, script).toBool(); }, timeoutMs);
+    }
+
+    QTemporaryDir viewDir;
+};
