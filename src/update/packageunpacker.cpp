@@ -45,7 +45,7 @@ bool PackageUnpacker::unpack(const QByteArray& package)
     QDataStream stream(payload);
     stream.setVersion(payloadStreamVersion);
     quint32 count = 0;
-    if (!readHeader(stream, count) || !writeRecords(stream, count) || !moveToReady())
+    if (!readHeader(stream, count) || !writeRecords(stream, payload, count) || !moveToReady())
         return false;
     deleteFolder(tempFolder());
     return true;
@@ -96,7 +96,8 @@ bool PackageUnpacker::decompress(const QByteArray& package, QByteArray& payload)
         CEF_LOG_INFO(QStringLiteral("Update Error: bad payload size %1").arg(size));
         return false;
     }
-    payload = QByteArray(size, '\0');
+    // Every byte is written by the decoder before anyone reads it: success means a full buffer.
+    payload = QByteArray(size, Qt::Uninitialized);
     const int result = LzmaRawDecoder::decode(
         package.mid(propertiesOffset, propertiesLength), package.constData() + streamOffset,
         size_t(package.size() - streamOffset), payload);
@@ -131,13 +132,34 @@ bool PackageUnpacker::readHeader(QDataStream& stream, quint32& count)
     return true;
 }
 
-bool PackageUnpacker::writeRecords(QDataStream& stream, quint32 count) const
+// A byte array as QDataStream stores it (32-bit length, 0xFFFFFFFF for null, then the bytes),
+// taken as a view into the payload instead of a copy: contents are most of a package.
+void PackageUnpacker::readContent(QDataStream& stream, const QByteArray& payload,
+                                  QByteArray& content)
+{
+    quint32 length = 0;
+    stream >> length;
+    content.clear();
+    if (stream.status() != QDataStream::Ok || length == 0xffffffffu)
+        return;
+    const qint64 position = stream.device()->pos();
+    if (qint64(length) > payload.size() - position) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        return;
+    }
+    content = QByteArray::fromRawData(payload.constData() + position, int(length));
+    stream.skipRawData(int(length));
+}
+
+bool PackageUnpacker::writeRecords(QDataStream& stream, const QByteArray& payload,
+                                   quint32 count) const
 {
     for (quint32 i = 0; i < count; ++i) {
         QString name;
         quint32 size = 0;
         QByteArray content;
-        stream >> name >> size >> content;
+        stream >> name >> size;
+        readContent(stream, payload, content);
         if (stream.status() != QDataStream::Ok) {
             CEF_LOG_INFO(
                 QStringLiteral("Update Error: cant read file from downloaded stream, status: %1")

@@ -28,7 +28,8 @@ private:
     bool hasValidHash(const QByteArray& package) const;
     bool decompress(const QByteArray& package, QByteArray& payload) const;
     bool readHeader(QDataStream& stream, quint32& count);
-    bool writeRecords(QDataStream& stream, quint32 count) const;
+    static void readContent(QDataStream& stream, const QByteArray& payload, QByteArray& content);
+    bool writeRecords(QDataStream& stream, const QByteArray& payload, quint32 count) const;
     bool writeRecord(const QString& name, const QByteArray& content) const;
     bool moveToReady() const;
 

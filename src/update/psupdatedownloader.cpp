@@ -17,6 +17,8 @@
 namespace {
 
 constexpr qint64 largestResumableSize = 2147483647;
+// What Qt may hold for a reply before it stops reading from the connection.
+constexpr qint64 readBufferSize = 1024 * 1024;
 
 // Removes the visible files directly in folder, except keep; creates a missing folder.
 void removeLooseFiles(const QString& folder, const QString& keep)
@@ -103,6 +105,7 @@ void PsUpdateDownloader::sendRequest()
         reply->deleteLater();
     }
     reply = manager.get(request);
+    reply->setReadBufferSize(readBufferSize);
     resumedFrom = receivedBytes;
     replyReceived = 0;
     connect(reply, &QNetworkReply::downloadProgress, this, &PsUpdateDownloader::partFinished);

@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers of the update benchmarks: timing external programs, memory figures and
+// generated contents.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class BenchTools
+{
+public:
+    // Wall time of one run of a program in seconds, its output discarded; -1 when it fails.
+    static double timeProgram(const QString& program, const QStringList& arguments);
+    // Output of a program, or empty when it fails.
+    static QByteArray programOutput(const QString& program, const QStringList& arguments);
+    // Resets the process's peak resident size to its current size (Linux clear_refs).
+    static bool resetPeakMemory();
+    // A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
+    static qint64 statusKiB(const char* field);
+
+    static QByteArray randomBytes(qint64 size, quint32 seed);
+    // Bytes drawn from 16 values: compresses to about half, like program code.
+    static QByteArray codeLikeBytes(qint64 size, quint32 seed);
+    static QByteArray textLikeBytes(qint64 size);
+    static bool writeFile(const QString& path, const QByteArray& bytes);
+    static double megabytes(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+};
