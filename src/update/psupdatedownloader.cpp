@@ -72,10 +72,14 @@ void PsUpdateDownloader::initOutput()
     const QFileInfo info(path);
     if (info.exists() && info.size() < largestResumableSize)
         keepWholeBlocks(info.size());
+    // Whatever is not resumed starts over: a request from byte 0 must not append to old bytes,
+    // also when the old file was too large to resume.
+    if (receivedBytes == 0)
+        packageFile.remove();
 }
 
 // Cuts a partial package back to its last whole 100 KiB block, which the next request resumes
-// from; a file without one whole block is started over.
+// from.
 void PsUpdateDownloader::keepWholeBlocks(qint64 size)
 {
     const qint64 keptLength = size - size % resumeBlock;
@@ -83,8 +87,6 @@ void PsUpdateDownloader::keepWholeBlocks(qint64 size)
         receivedBytes = qint32(size);
     else if (keptLength != 0 && packageFile.resize(keptLength))
         receivedBytes = qint32(keptLength);
-    if (receivedBytes == 0)
-        packageFile.remove();
 }
 
 void PsUpdateDownloader::start()
@@ -269,6 +271,7 @@ void PsUpdateDownloader::abortReply()
 
 void PsUpdateDownloader::unpackPackage()
 {
+    assertInOwnThread();
     if (!packageFile.open(QIODevice::ReadOnly)) {
         CEF_LOG_INFO("Update Erro: cant read updates file!");
         failPackage();

@@ -44,6 +44,7 @@ private slots:
     void packageNameFromUrl();
     void resumesFromWholeBlock_data();
     void resumesFromWholeBlock();
+    void fileTooLargeToResumeStartsOver();
     void rangeNotSatisfiableUnpacksAtOnce();
     void droppedConnectionThenSecondDownloaderCompletes();
     void serverIgnoringRangeStartsOver();
@@ -150,6 +151,18 @@ void PsUpdateDownloaderTest::resumesFromWholeBlock()
     QCOMPARE(server.requests(),
              QStringList{QString("request GET /pkg/client.bin range=bytes=%1-").arg(kept)});
     expectClientTree();
+}
+
+void PsUpdateDownloaderTest::fileTooLargeToResumeStartsOver()
+{
+    const QString localPath = kindFolder("client") + "client.bin";
+    QVERIFY(writeFile(localPath, "x"));
+    QFile sparse(localPath);
+    QVERIFY(sparse.resize(2147483647));  // sparse: no real disk use
+
+    DownloadProbe probe("http://127.0.0.1:9/pkg/client.bin", "client", key);
+    QCOMPARE(probe.downloader->receivedByteCount(), 0);
+    QVERIFY(!QFileInfo::exists(localPath));
 }
 
 void PsUpdateDownloaderTest::rangeNotSatisfiableUnpacksAtOnce()
