@@ -14,12 +14,12 @@ ByteRange whole(qint64 size)
 
 ByteRange ByteRange::parse(const QByteArray& header, qint64 size)
 {
-    const QByteArray spec = header.trimmed();
-    const int dash = spec.indexOf('-');
-    if (!spec.startsWith("bytes=") || dash < 0 || spec.contains(','))
+    const QByteArray value = header.trimmed();
+    const int dash = value.indexOf('-');
+    if (!value.startsWith("bytes=") || dash < 0 || value.contains(','))
         return whole(size);
-    const QByteArray firstText = spec.mid(6, dash - 6).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = value.mid(6, dash - 6).trimmed();
+    const QByteArray lastText = value.mid(dash + 1).trimmed();
     bool firstOk = false;
     bool lastOk = false;
     qint64 first = firstText.toLongLong(&firstOk);
