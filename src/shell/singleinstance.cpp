@@ -18,6 +18,15 @@ SingleInstance::SingleInstance(QObject* parent, const QString& serverName)
             &SingleInstance::newInstanceConnected);
 }
 
+SingleInstance::~SingleInstance()
+{
+    // The sockets report their closing while they go; nothing of this object may hear it.
+    instanceSocket.disconnect(this);
+    instanceServer.disconnect(this);
+    for (const auto& client : clients)
+        client.first->disconnect(this);
+}
+
 void SingleInstance::start()
 {
     instanceSocket.connectToServer(serverName_, QIODevice::ReadWrite);

@@ -16,6 +16,7 @@ public:
     static const char* const kServerName;
 
     explicit SingleInstance(QObject* parent = nullptr, const QString& serverName = QString());
+    ~SingleInstance() override;
 
     // Starts the check; it ends in becameRunningInstance() or quitRequested().
     void start();

@@ -1,0 +1,70 @@
+// Start-up rules that need no running program: the window size setting and "-autostart".
+
+#include "zqa_test.h"
+
+#include "shell/cefapplication.h"
+#include "shell/velk.h"
+
+#include <QtTest>
+
+class TestMainWindowRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clientSize_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("none") << QString() << QSize(800, 600);
+        QTest::newRow("1024,700") << "1024,700" << QSize(1024, 700);
+        QTest::newRow("not a number") << "wide,700" << QSize(0, 700);
+        QTest::newRow("no comma") << "1024" << QSize(800, 600);
+        QTest::newRow("three parts") << "640,480,1" << QSize(640, 480);
+    }
+    void clientSize()
+    {
+        QFETCH(QString, value);
+        QFETCH(QSize, size);
+        QMap<QString, QString> settings;
+        if (!value.isNull())
+            settings.insert(QStringLiteral("clientSize"), value);
+        QCOMPARE(velk::clientSize(settings), size);
+    }
+
+    void autostartArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("plain") << QStringList{"velk"} << false;
+        QTest::newRow("autostart") << QStringList{"velk", "-autostart"} << true;
+        QTest::newRow("anywhere") << QStringList{"velk", "--url=x", "-autostart", "y"} << true;
+        QTest::newRow("program path") << QStringList{"-autostart"} << true;
+        QTest::newRow("letter case") << QStringList{"velk", "-AutoStart"} << false;
+        QTest::newRow("two dashes") << QStringList{"velk", "--autostart"} << false;
+    }
+    void autostartArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hidden);
+        QList<QByteArray> storage;
+        std::vector<char*> argv;
+        for (const QString& argument : arguments)
+            storage.append(argument.toLocal8Bit());
+        for (QByteArray& argument : storage)
+            argv.push_back(argument.data());
+        QCOMPARE(cefApplication::hasAutostartArgument(int(argv.size()), argv.data()), hidden);
+    }
+
+    void secondQuitRequestDoesNothing()
+    {
+        // Without an application object the request is only remembered.
+        QVERIFY(!quitWasRequested());
+        requestQuit();
+        QVERIFY(quitWasRequested());
+        requestQuit();
+        QVERIFY(quitWasRequested());
+    }
+};
+
+ZQA_TEST_CLASS(TestMainWindowRules)
+#include "testmainwindowrules.moc"

@@ -1,0 +1,158 @@
+// The single-instance protocol: segments and replies, clients at once, the second copy's
+// reading of the reply, and a socket file left behind by a crashed copy.
+
+#include "zqa_test.h"
+
+#include "shell/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void segments_data()
+    {
+        const QByteArray reply = QStringLiteral("RES:%1;").arg(QCoreApplication::applicationPid()).toUtf8();
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<int>("replies");
+        QTest::addColumn<int>("shows");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("show") << QByteArray("CMD:show;") << 1 << 1 << QByteArray();
+        QTest::newRow("two in one write") << QByteArray("CMD:show;CMD:show;") << 2 << 2 << QByteArray();
+        QTest::newRow("first piece") << QByteArray("CMD:sh") << 0 << 0 << QByteArray("CMD:sh");
+        QTest::newRow("complete and partial") << QByteArray("CMD:show;CMD:s") << 1 << 1 << QByteArray("CMD:s");
+        QTest::newRow("not a command") << QByteArray("hello;") << 0 << 0 << QByteArray();
+        QTest::newRow("other name") << QByteArray("CMD:hide;") << 1 << 0 << QByteArray();
+        QTest::newRow("lower-case prefix") << QByteArray("cmd:show;") << 0 << 0 << QByteArray();
+    }
+    void segments()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(int, replies);
+        QFETCH(int, shows);
+        QFETCH(QByteArray, rest);
+        int showCount = 0;
+        const QList<QByteArray> answers =
+            SingleInstance::takeCommands(buffer, [&] { ++showCount; });
+        QCOMPARE(answers.size(), replies);
+        for (const QByteArray& answer : answers)
+            QCOMPARE(answer, QStringLiteral("RES:%1;").arg(QCoreApplication::applicationPid()).toUtf8());
+        QCOMPARE(showCount, shows);
+        QCOMPARE(buffer, rest);
+    }
+
+    void replyProcessId_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<quint64>("id");
+        QTest::newRow("one reply") << "RES:4242;" << quint64(4242);
+        QTest::newRow("two replies") << "RES:1;RES:2;" << quint64(0);
+        QTest::newRow("not a number") << "RES:x1;" << quint64(0);
+    }
+    void replyProcessId()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(quint64, id);
+        QCOMPARE(SingleInstance::replyProcessId(buffer), id);
+    }
+
+    // The first copy listens; a second one sends show, reads the id and quits.
+    void secondCopyHandsOver()
+    {
+        const QString name = uniqueName();
+        SingleInstance running(nullptr, name);
+        QSignalSpy becameRunning(&running, &SingleInstance::becameRunningInstance);
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+        running.start();
+        QTRY_COMPARE(becameRunning.count(), 1);
+
+        SingleInstance second(nullptr, name);
+        QSignalSpy found(&second, &SingleInstance::runningInstanceFound);
+        QSignalSpy quit(&second, &SingleInstance::quitRequested);
+        second.start();
+        QTRY_VERIFY(quit.count() >= 1);
+        QVERIFY(second.connectedAsClient());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).value<quint64>(), quint64(QCoreApplication::applicationPid()));
+    }
+
+    // Two clients at once are served independently; a show split over two writes is answered
+    // once, after its second piece; disconnected clients are forgotten.
+    void clientsAtOnce()
+    {
+        const QString name = uniqueName();
+        SingleInstance running(nullptr, name);
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+        running.start();
+        QTRY_VERIFY(!running.connectedAsClient() && QLocalSocket().state() == QLocalSocket::UnconnectedState);
+        QTest::qWait(100);
+
+        QLocalSocket first, second;
+        first.connectToServer(name);
+        second.connectToServer(name);
+        QVERIFY(first.waitForConnected(2000) && second.waitForConnected(2000));
+        QTRY_COMPARE(running.clientCount(), 2);
+
+        first.write("CMD:sh");
+        first.flush();
+        second.write("CMD:show;");
+        second.flush();
+        QTRY_COMPARE(second.bytesAvailable() > 0, true);
+        QTest::qWait(100);
+        QCOMPARE(first.bytesAvailable(), qint64(0));
+        first.write("ow;");
+        first.flush();
+        QTRY_VERIFY(first.bytesAvailable() > 0);
+        const QByteArray expected = QStringLiteral("RES:%1;").arg(QCoreApplication::applicationPid()).toUtf8();
+        QCOMPARE(first.readAll(), expected);
+        QCOMPARE(second.readAll(), expected);
+        QCOMPARE(shown.count(), 2);
+
+        second.disconnectFromServer();
+        QTRY_COMPARE(running.clientCount(), 1);
+    }
+
+    // A copy that crashed left its socket file; nobody answers on it, so the new copy takes
+    // the name over.
+    void staleSocketIsReplaced()
+    {
+        const QString name = uniqueName();
+        const QString path = name;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QCOMPARE(::access(QFile::encodeName(path).constData(), F_OK), 0);
+
+        SingleInstance copy(nullptr, path);
+        QSignalSpy becameRunning(&copy, &SingleInstance::becameRunningInstance);
+        QSignalSpy quit(&copy, &SingleInstance::quitRequested);
+        copy.start();
+        QTRY_COMPARE(becameRunning.count(), 1);
+        QCOMPARE(quit.count(), 0);
+
+        QLocalSocket client;
+        client.connectToServer(path);
+        QVERIFY(client.waitForConnected(2000));
+    }
+
+private:
+    QString uniqueName() { return socketDir.filePath(QStringLiteral("instance%1").arg(++names)); }
+
+    QTemporaryDir socketDir;
+    int names = 0;
+};
+
+ZQA_TEST_CLASS(TestSingleInstance)
+#include "testsingleinstance.moc"

@@ -1,0 +1,84 @@
+#include "x11windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace x11windows {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+QString titleOf(Display* display, Window window)
+{
+    XTextProperty property{};
+    if (!XGetWMName(display, window, &property) || !property.value)
+        return QString();
+    const QString title = QString::fromUtf8(reinterpret_cast<const char*>(property.value),
+                                            int(property.nitems));
+    XFree(property.value);
+    return title;
+}
+
+} // namespace
+
+QList<TopLevel> withTitle(const QString& title)
+{
+    QList<TopLevel> found;
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
+                    &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (titleOf(display.get(), children[i]) != title)
+            continue;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display.get(), children[i], &attributes);
+        TopLevel window;
+        window.id = children[i];
+        window.title = title;
+        window.viewable = attributes.map_state == IsViewable;
+        window.geometry = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        found.append(window);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int viewableCount(const QString& title)
+{
+    int count = 0;
+    for (const TopLevel& window : withTitle(title))
+        count += window.viewable ? 1 : 0;
+    return count;
+}
+
+bool requestClose(unsigned long window)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
+}
+
+} // namespace x11windows
