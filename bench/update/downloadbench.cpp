@@ -53,8 +53,8 @@ bool DownloadBench::run()
         double curl = 1e9;
         for (int i = 0; i < runs; ++i) {
             const Measure one = downloadOnce(url);
-            if (one.seconds < 0)
-                return false;
+            if (one.seconds < 0 || one.bytes != size * 1024 * 1024)
+                return false;  // a figure of an incomplete download would mean nothing
             ours.seconds = std::min(ours.seconds, one.seconds);
             curl = std::min(curl, curlOnce(url));
         }
@@ -103,6 +103,7 @@ DownloadBench::Measure DownloadBench::downloadOnce(const QString& url)
         [&] {
             measure.seconds = secondsSince(start);
             measure.peakMiB = double(BenchTools::statusKiB("VmHWM") - baselineKiB) / 1024.0;
+            measure.bytes = downloader->receivedByteCount();
         },
         Qt::DirectConnection);
     QEventLoop loop;

@@ -18,6 +18,7 @@ private:
     struct Measure {
         double seconds = -1;
         double peakMiB = -1;  // peak resident size above the size before the download
+        qint64 bytes = 0;     // bytes in the package file when the download finished
     };
     bool startServer(QProcess& server);
     static Measure downloadOnce(const QString& url);
