@@ -176,8 +176,10 @@ void BrowserPage::onRenderProcessTerminated(RenderProcessTerminationStatus statu
 
 void BrowserPage::onLoadStarted()
 {
-    if (browser_)
+    if (browser_) {
         browser_->setLoading(true);
+        browser_->documentLoadStarted();
+    }
     auto handler = browser_ ? browser_->client()->GetLoadHandler() : nullptr;
     if (handler)
         handler->OnLoadingStateChange(browser_, true, browser_->CanGoBack(),

@@ -212,6 +212,12 @@ bool CefBrowserImpl::showingString() const
     return !stringUrl_.isEmpty();
 }
 
+void CefBrowserImpl::documentLoadStarted()
+{
+    if (channel_)
+        channel_->resetForNewDocument();
+}
+
 void CefBrowserImpl::navigationStarted(const QUrl& url)
 {
     if (url.scheme() != QLatin1String("data") && url.toString() != stringUrl_)

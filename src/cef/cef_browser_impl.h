@@ -30,6 +30,7 @@ public:
     // Whether the page shown is a text given to LoadString (its URL is the one given there).
     bool showingString() const;
     void navigationStarted(const QUrl& url);
+    void documentLoadStarted();
 
     // CefBrowser
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }

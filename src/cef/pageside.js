@@ -80,6 +80,7 @@
         if (name === QUERY_MESSAGE) deliverAnswer(args);
         else deliverEvent(name, args);
       });
+      channel.postMessage('cefChannelReady', []);
       var pending = outbox;
       outbox = [];
       pending.forEach(function (message) { channel.postMessage(message[0], message[1]); });

@@ -1,11 +1,16 @@
 #include "velk.h"
 
+#include "bridge/macrocommands.h"
+#include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
+#include "monitor/monitorowner.h"
 #include "shell/cefapplication.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopWidget>
 #include <QResizeEvent>
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
@@ -37,11 +42,39 @@ velk::velk(QWidget* parent) : QWidget(parent)
             SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
 
     installEventFilter(this);
+    monitor_ = new MonitorOwner(this);
+    connect(monitor_, &MonitorOwner::processChanged, monitor_,
+            [](const QString& index, bool running) {
+                if (auto handler = ClientHandler::instance())
+                    handler->onProcessChanged(index, running);
+            },
+            Qt::DirectConnection);
+    restartMonitor();
+    registerCommands();
     setWindowTitle(QString::fromUtf8(kWindowTitle));
+}
+
+void velk::registerCommands()
+{
+    macroRecorder_ = new MacroRecorder(
+        [](const QVariantList& step) {
+            if (auto handler = ClientHandler::instance())
+                handler->macroItem(step.value(0).toString(), step.value(1).toString(),
+                                   step.value(2).toString(), step.value(3).toString());
+        },
+        this);
+    registerMacroCommands(dispatcher_, *macroRecorder_);
+}
+
+void velk::restartMonitor()
+{
+    monitor_->restart();
 }
 
 velk::~velk()
 {
+    delete monitor_;
+    monitor_ = nullptr;
     if (auto handler = ClientHandler::instance()) {
         if (handler->listener() == webView_)
             handler->setListener(nullptr);
@@ -117,8 +150,33 @@ void velk::reload_currentPage()
     }
 }
 
-void velk::onJsMessage(const QString&, const QueryCallbackPtr)
+void velk::onJsMessage(const QString& name, const QueryCallbackPtr callbackPtr)
 {
+    if (name == QLatin1String("{\"funcname\":\"maxsizeWindow\"}")) {
+        maximize();
+        return;
+    }
+    if (name == QLatin1String("{\"funcname\":\"restoreWindow\"}")) {
+        restoreSavedGeometry();
+        return;
+    }
+    dispatcher_.handleRequest(name, callbackPtr);
+}
+
+void velk::dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback)
+{
+    dispatcher_.dispatchRequest(funcname, std::move(args), std::move(callback));
+}
+
+void velk::maximize()
+{
+    savedGeometry_ = geometry();
+    setGeometry(QApplication::desktop()->availableGeometry(-1));
+}
+
+void velk::restoreSavedGeometry()
+{
+    setGeometry(savedGeometry_);
 }
 
 void velk::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)

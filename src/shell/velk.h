@@ -2,6 +2,7 @@
 // The main window: a frameless window whose whole client area is the page view. It receives
 // every page request, keeps the page's document cache and hides instead of closing.
 
+#include "bridge/bridgedispatcher.h"
 #include "browser/messageevent.h"
 
 #include <QList>
@@ -10,6 +11,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+class MacroRecorder;
+class MonitorOwner;
 class VelkWebView;
 
 class velk : public QWidget {
@@ -26,7 +29,9 @@ public:
     static QSize clientSize(const QMap<QString, QString>& settings);
 
     void setupTray();
+    void restartMonitor();
     void flushDocuments();
+    void dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback);
     VelkWebView* webView() const { return webView_; }
     QRect savedGeometry() const { return savedGeometry_; }
 
@@ -48,8 +53,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void registerCommands();
+    void maximize();
+    void restoreSavedGeometry();
+
     QMap<QString, QString> documentCache;
     QList<QString> modifiedDocuments;
+    MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
     QRect savedGeometry_;
+    MacroRecorder* macroRecorder_ = nullptr;
+    BridgeDispatcher dispatcher_;
 };

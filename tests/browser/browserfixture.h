@@ -56,7 +56,8 @@ public:
     // Waits until script evaluates to true in the browser's page.
     static bool waitFor(CefRefPtr<CefBrowser> browser, const QString& script, int timeoutMs = 15000)
     {
-        return QTest::qWaitFor([&] { return evaluate(browser, script).toBool(); }, timeoutMs);
+        // A script sent while a document is replaced never answers: ask again soon.
+        return QTest::qWaitFor([&] { return evaluate(browser, script, 250).toBool(); }, timeoutMs);
     }
 
     QTemporaryDir viewDir;
