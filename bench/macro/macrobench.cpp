@@ -1,10 +1,12 @@
 // Measures macro recording on the display named by DISPLAY:
 // - latency: from a key event sent through XTEST (including the round trip after it) to its key
 //   step reaching the recorder's sink on the GUI thread, for 1000 keys (press and release each);
+// - the same up to the page: the step reaching the function a real page registered;
 // - the hook procedure alone: key events handed straight to MacroRecorder::keyboardHookProc.
 #include "bridge/macrorecorder.h"
+#include "pagelatency.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -140,14 +143,19 @@ void measureHookProcedure()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
     Display* display = XOpenDisplay(nullptr);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
         std::fprintf(stderr, "bench_macro: needs an X display with XTEST (DISPLAY)\n");
         return 1;
     }
-    const bool measured = measureLatency(display);
+    const bool measured = measureLatency(display) && measurePageLatency(display, kKeys);
     measureHookProcedure();
     XCloseDisplay(display);
     return measured ? 0 : 1;
