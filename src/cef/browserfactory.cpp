@@ -42,6 +42,8 @@ QWebEngineScript pageSideScript()
 void applySettings(QWebEngineSettings* target, const CefBrowserSettings& settings)
 {
     target->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Pages may open windows; the life span handler decides about each pop-up.
+    target->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     if (settings.universal_access_from_file_urls != STATE_DEFAULT)
         target->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                              settings.universal_access_from_file_urls == STATE_ENABLED);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <unistd.h>
 
 static void initCefResources()

@@ -6,6 +6,7 @@
 
 #include "browser/clienthandler.h"
 #include "cef/cef_browser.h"
+#include "cef/cef_browser_impl.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -193,6 +194,37 @@ private slots:
         QVERIFY(createBrowserAndWait(&second, handler));
         QVERIFY(handler->messageRouter());
         QVERIFY(handler->messageRouter() != firstRouter);
+    }
+
+    // A page's window.open gets a top-level pop-up browser with the same client; it is not
+    // the main browser and leaves the pop-up list when it closes.
+    void pagePopups()
+    {
+        BrowserFixture fixture;
+        CefRefPtr<ClientHandler> handler = new ClientHandler;
+        QWidget host;
+        host.resize(400, 300);
+        host.show();
+        const QUrl opener = fixture.page(QStringLiteral("opener.html"), QStringLiteral("opener"));
+        QVERIFY(createBrowserAndWait(&host, handler, opener.toString()));
+        CefRefPtr<CefBrowser> main = handler->GetBrowser();
+        QVERIFY(BrowserFixture::waitFor(main, QStringLiteral("document.readyState === 'complete'")));
+        main->GetHost()->GetView()->page()->runJavaScript(
+            QStringLiteral("window.popup = window.open('about:blank', 'pop')"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->popupCount(), 1, 10000);
+        QCOMPARE(handler->GetBrowserId(), main->GetIdentifier());
+        QCOMPARE(ClientHandler::liveBrowserCount(), 2);
+
+        CefRefPtr<CefBrowser> popup;
+        for (const auto& browser : CefBrowserImpl::liveBrowsers()) {
+            if (browser->IsPopup())
+                popup = browser.get();
+        }
+        QVERIFY(popup);
+        QVERIFY(popup->GetHost()->GetView()->isWindow());
+        popup->GetHost()->GetView()->page()->runJavaScript(QStringLiteral("window.close()"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->popupCount(), 0, 10000);
+        QCOMPARE(ClientHandler::liveBrowserCount(), 1);
     }
 
     void failedLoadShowsErrorPage_data()
