@@ -112,6 +112,9 @@ void cefApplication::startShell()
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
+    // Dumps record the installed client version.
+    if (!confValue(QStringLiteral("version")).isEmpty())
+        setApplicationVersion(confValue(QStringLiteral("version")));
     crash::installHandler(QCoreApplication::applicationDirPath(), QStringLiteral("CrashReporter"));
     appInstance = this;
 
