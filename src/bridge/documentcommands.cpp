@@ -1,0 +1,369 @@
+#include "documentcommands.h"
+
+#include "bridge/bridgedispatcher.h"
+#include "bridge/documentcache.h"
+#include "bridge/pagedocuments.h"
+#include "bridge/profileexportfile.h"
+#include "bridge/xml_string_writer.h"
+#include "cef/cef_log.h"
+
+#include <memory>
+
+namespace {
+
+// Every profile edit puts the system double-click time back to the slowest step of the
+// double-click scale.
+constexpr int kProfileDoubleClickTime = 970;
+
+const char* const kModifyProfileFailed = "modifyProfile load xml file failed!";
+const char* const kReplaceFailed = "modifyReplaceProfile load xml file failed!";
+
+QString member(const QVariantMap& args, const char* name)
+{
+    return args.value(QLatin1String(name)).toString();
+}
+
+std::string utf8(const QVariantMap& args, const char* name)
+{
+    return member(args, name).toStdString();
+}
+
+class DocumentCommands {
+public:
+    DocumentCommands(DocumentCache& cache, const QString& applicationDir,
+                     DoubleClickTimeSetter setDoubleClickTime)
+        : documents_(cache, applicationDir), setDoubleClickTime_(std::move(setDoubleClickTime))
+    {
+    }
+
+    void queryProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void nodeCounterProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyProfileEx(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyRemoveProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyAddProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyReplaceProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void modifyReplaceProfileEx(const QVariantMap& args, const BridgeCallback& callback);
+    void resetProfile(const QVariantMap& args, const BridgeCallback& callback);
+    void queryHexByte(const QVariantMap& args, const BridgeCallback& callback);
+    void savexml(const QVariantMap& args, const BridgeCallback& callback);
+    void saveXmlAs(const QVariantMap& args, const BridgeCallback& callback);
+
+private:
+    // Opens the document at key. An unopenable file ends the request without an answer; a path
+    // outside the application directory ends it with the failure text (none when empty).
+    bool open(const QString& key, const BridgeCallback& callback, const char* failure);
+    // Opens and parses; unparsable text ends the request with the failure text.
+    bool load(const QString& key, pugi::xml_document& document, const BridgeCallback& callback,
+              const char* failure);
+    void fail(const BridgeCallback& callback, const char* failure);
+
+    PageDocuments documents_;
+    DoubleClickTimeSetter setDoubleClickTime_;
+};
+
+void DocumentCommands::fail(const BridgeCallback& callback, const char* failure)
+{
+    if (failure)
+        bridge::answerFailure(callback, QString::fromLatin1(failure));
+}
+
+bool DocumentCommands::open(const QString& key, const BridgeCallback& callback,
+                            const char* failure)
+{
+    switch (documents_.open(key)) {
+    case PageDocuments::Opened::Yes:
+        return true;
+    case PageDocuments::Opened::Refused:
+        fail(callback, failure);
+        return false;
+    case PageDocuments::Opened::Unopenable:
+        break;
+    }
+    return false;
+}
+
+bool DocumentCommands::load(const QString& key, pugi::xml_document& document,
+                            const BridgeCallback& callback, const char* failure)
+{
+    if (!open(key, callback, failure))
+        return false;
+    if (documents_.parse(key, document))
+        return true;
+    fail(callback, failure);
+    return false;
+}
+
+void DocumentCommands::queryProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    pugi::xml_document document;
+    if (!load(documents_.key(member(args, "filePath")), document, callback,
+              "queryProfile load xml file failed!"))
+        return;
+    xml_string_writer writer;
+    for (const pugi::xpath_node& match :
+         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+        if (match.node())
+            match.node().print(writer);
+    }
+    bridge::answerSuccess(callback, writer.text());
+}
+
+void DocumentCommands::nodeCounterProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    pugi::xml_document document;
+    if (!load(documents_.key(member(args, "filePath")), document, callback,
+              "nodeCounterProfile load xml file failed!"))
+        return;
+    const pugi::xml_node node = PageDocuments::selectNode(document, member(args, "xpath"));
+    int children = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        ++children;
+    bridge::answerSuccess(callback, QString::number(children));
+}
+
+void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    // Done before the member check: a request that gets no answer still sets it.
+    if (!setDoubleClickTime_(kProfileDoubleClickTime))
+        CEF_LOG_INFO(QStringLiteral("modifyProfile: the double-click time was not taken"));
+    if (!bridge::hasMembers(args, {QStringLiteral("filePath"), QStringLiteral("xpath"),
+                                   QStringLiteral("attribute"), QStringLiteral("attributeValue")}))
+        return;
+    const QString key = documents_.key(member(args, "filePath"));
+    pugi::xml_document document;
+    if (!load(key, document, callback, kModifyProfileFailed))
+        return;
+    const QStringList names = member(args, "attribute").split(';', Qt::SkipEmptyParts);
+    const QStringList values = member(args, "attributeValue").split(';');
+    // A name without a value is left as it is.
+    const int pairs = qMin(names.size(), values.size());
+    for (const pugi::xpath_node& match :
+         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+        for (int i = 0; i < pairs; ++i) {
+            pugi::xml_attribute attribute = match.node().attribute(names.at(i).toStdString().c_str());
+            if (attribute)
+                attribute.set_value(values.at(i).toStdString().c_str());
+        }
+    }
+    documents_.store(key, document);
+    bridge::answerSuccess(callback, QStringLiteral("modifyProfile success!"));
+}
+
+void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCallback& callback)
+{
+    pugi::xml_document subTree;
+    subTree.load_string(utf8(args, "subTreeString").c_str()); // what parsed is used as it is
+    const QString key = documents_.key(member(args, "filePath"));
+    pugi::xml_document document;
+    if (!load(key, document, callback, "modifyProfileEx load xml file failed!"))
+        return;
+    const auto matches = PageDocuments::selectNodes(document, member(args, "xpath"));
+    // The sub-tree moves into the first match; later matches are only emptied.
+    for (pugi::xml_node node : PageDocuments::outermostNodes(matches)) {
+        while (pugi::xml_node child = node.first_child())
+            node.remove_child(child);
+        while (pugi::xml_node child = subTree.first_child()) {
+            node.append_copy(child);
+            subTree.remove_child(child);
+        }
+    }
+    documents_.store(key, document);
+    bridge::answerSuccess(callback, QStringLiteral("modifyProfileEx success"));
+}
+
+void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    const QString key = documents_.key(member(args, "filePath"));
+    pugi::xml_document document;
+    if (!load(key, document, callback, kModifyProfileFailed))
+        return;
+    const auto matches = PageDocuments::selectNodes(document, member(args, "xpath"));
+    for (pugi::xml_node node : PageDocuments::outermostNodes(matches))
+        node.parent().remove_child(node);
+    documents_.store(key, document);
+    bridge::answerSuccess(callback, QStringLiteral("modifyRemoveProfile success"));
+}
+
+void DocumentCommands::modifyAddProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    const QString key = documents_.key(member(args, "filePath"));
+    pugi::xml_document document;
+    if (!load(key, document, callback, kModifyProfileFailed))
+        return;
+    const QStringList names = member(args, "attribute").split(';', Qt::SkipEmptyParts);
+    const QStringList values = member(args, "attributeValue").split(';', Qt::SkipEmptyParts);
+    const int pairs = qMin(names.size(), values.size()); // a name without a value is not added
+    const std::string elementName = utf8(args, "addNodeName");
+    for (const pugi::xpath_node& match :
+         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+        pugi::xml_node added = match.node().append_child(elementName.c_str());
+        for (int i = 0; added && i < pairs; ++i)
+            added.append_attribute(names.at(i).toStdString().c_str())
+                .set_value(values.at(i).toStdString().c_str());
+    }
+    documents_.store(key, document);
+    bridge::answerSuccess(callback, QStringLiteral("modifyAddProfile success"));
+}
+
+void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
+                                            const BridgeCallback& callback)
+{
+    const QString sourceKey = documents_.key(member(args, "srcFilePath"));
+    const QString targetKey = documents_.key(member(args, "desFilePath"));
+    if (!open(sourceKey, callback, kReplaceFailed) || !open(targetKey, callback, kReplaceFailed))
+        return;
+    pugi::xml_document target;
+    pugi::xml_document source;
+    if (!documents_.parse(targetKey, target) || !documents_.parse(sourceKey, source)) {
+        fail(callback, kReplaceFailed);
+        return;
+    }
+    const pugi::xml_node copied = PageDocuments::selectNode(source, member(args, "srcXpath"));
+    const pugi::xml_node replaced = PageDocuments::selectNode(target, member(args, "desXpath"));
+    pugi::xml_node parent = replaced.parent();
+    // The copy takes the replaced node's place; with no source match the node just goes.
+    if (replaced == parent.first_child()) {
+        parent.remove_child(replaced);
+        parent.prepend_copy(copied);
+    } else {
+        const pugi::xml_node before = replaced.previous_sibling();
+        parent.remove_child(replaced);
+        parent.insert_copy_after(copied, before);
+    }
+    documents_.store(targetKey, target);
+    bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
+}
+
+void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
+                                              const BridgeCallback& callback)
+{
+    const QString targetKey = documents_.key(member(args, "desFilePath"));
+    pugi::xml_document target;
+    if (!load(targetKey, target, callback, kReplaceFailed))
+        return;
+    // srcFilePath comes from the page's file dialog: a complete path, taken as it is.
+    const std::optional<QByteArray> exported = ProfileExportFile::read(member(args, "srcFilePath"));
+    pugi::xml_document imported;
+    if (!exported
+        || !imported.load_string(QString::fromUtf8(*exported).toStdString().c_str())) {
+        fail(callback, kReplaceFailed);
+        return;
+    }
+    const pugi::xml_node profile = imported.first_child();
+    pugi::xml_node node = PageDocuments::selectNode(target, member(args, "desXpath"));
+    if (node) {
+        while (pugi::xml_node child = node.first_child())
+            node.remove_child(child);
+        for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
+            node.append_copy(child);
+    }
+    documents_.store(targetKey, target);
+    bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
+}
+
+void DocumentCommands::resetProfile(const QVariantMap& args, const BridgeCallback& callback)
+{
+    const QString sourceKey = documents_.key(member(args, "srcFilePath"));
+    const QString targetKey = documents_.key(member(args, "desFilePath"));
+    if (!open(sourceKey, callback, nullptr) || !open(targetKey, callback, nullptr))
+        return;
+    DocumentCache& cache = documents_.cache();
+    cache.store(targetKey, cache.text(sourceKey));
+    bridge::answerSuccess(callback, QStringLiteral("resetProfile success"));
+}
+
+void DocumentCommands::queryHexByte(const QVariantMap& args, const BridgeCallback& callback)
+{
+    pugi::xml_document document;
+    if (!load(documents_.key(member(args, "filePath")), document, callback, kModifyProfileFailed))
+        return;
+    const pugi::xml_node node = PageDocuments::selectNode(document, member(args, "xpath"));
+    QString code = QString::fromStdString(node.attribute("code").value());
+    if (code.contains(QLatin1Char('%'))) {
+        const QStringList fillers = member(args, "args").split(',', Qt::SkipEmptyParts);
+        QStringList items = code.split(',');
+        // Only the first four items are placeholders; one without a filler stays "%".
+        int next = 0;
+        for (int i = 0; i < 4 && i < items.size(); ++i) {
+            if (items.at(i) == QLatin1String("%") && next < fillers.size())
+                items[i] = fillers.at(next++);
+        }
+        code = items.join(',');
+    }
+    bridge::answerSuccess(callback, code);
+}
+
+void DocumentCommands::savexml(const QVariantMap&, const BridgeCallback& callback)
+{
+    DocumentCache& cache = documents_.cache();
+    if (cache.isEmpty() || !cache.flushDocuments())
+        return;
+    bridge::answerSuccess(callback, QStringLiteral("save xml success"));
+}
+
+void DocumentCommands::saveXmlAs(const QVariantMap& args, const BridgeCallback& callback)
+{
+    pugi::xml_document source;
+    if (!load(documents_.key(member(args, "srcFilePath")), source, callback,
+              "saveXmlAs load xml file failed!"))
+        return;
+    pugi::xml_document exported;
+    if (const pugi::xml_node node = PageDocuments::selectNode(source, member(args, "xpath")))
+        exported.append_copy(node);
+    xml_string_writer writer;
+    exported.save(writer);
+    // desFilePath comes from the page's save dialog: a complete path, taken as it is.
+    if (!ProfileExportFile::write(member(args, "desFilePath"),
+                                  QByteArray::fromStdString(writer.result))) {
+        CEF_LOG_INFO(QStringLiteral("saveXmlAs cannot write %1").arg(member(args, "desFilePath")));
+        bridge::answerFailure(callback, QStringLiteral("saveXmlAs desFilePath is failed!"));
+        return;
+    }
+    bridge::answerSuccess(callback, QStringLiteral("saveXmlAs success"));
+}
+
+using CommandMethod = void (DocumentCommands::*)(const QVariantMap&, const BridgeCallback&);
+
+struct CommandEntry {
+    const char* name;
+    QStringList required;
+    CommandMethod method;
+};
+
+} // namespace
+
+void registerDocumentCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
+                              const QString& applicationDir,
+                              DoubleClickTimeSetter setDoubleClickTime)
+{
+    auto commands =
+        std::make_shared<DocumentCommands>(cache, applicationDir, std::move(setDoubleClickTime));
+    const CommandEntry entries[] = {
+        {"queryProfile", {"filePath", "xpath"}, &DocumentCommands::queryProfile},
+        {"nodeCounterProfile", {"filePath", "xpath"}, &DocumentCommands::nodeCounterProfile},
+        // Checks its members itself, after the double-click time.
+        {"modifyProfile", {}, &DocumentCommands::modifyProfile},
+        {"modifyProfileEx", {"filePath", "xpath", "subTreeString"},
+         &DocumentCommands::modifyProfileEx},
+        {"modifyRemoveProfile", {"filePath", "xpath"}, &DocumentCommands::modifyRemoveProfile},
+        {"modifyAddProfile", {"filePath", "xpath", "attribute", "attributeValue"},
+         &DocumentCommands::modifyAddProfile},
+        {"modifyReplaceProfile", {"srcFilePath", "desFilePath", "srcXpath", "desXpath"},
+         &DocumentCommands::modifyReplaceProfile},
+        {"modifyReplaceProfileEx", {"srcFilePath", "desFilePath", "srcXpath", "desXpath"},
+         &DocumentCommands::modifyReplaceProfileEx},
+        {"resetProfile", {"srcFilePath", "desFilePath"}, &DocumentCommands::resetProfile},
+        {"queryHexByte", {"filePath", "xpath", "args"}, &DocumentCommands::queryHexByte},
+        {"savexml", {}, &DocumentCommands::savexml},
+        {"saveXmlAs", {"srcFilePath", "desFilePath", "xpath"}, &DocumentCommands::saveXmlAs},
+    };
+    for (const CommandEntry& entry : entries) {
+        const CommandMethod method = entry.method;
+        dispatcher.add(QLatin1String(entry.name), entry.required,
+                       [commands, method](const QString&, const QVariantMap& args,
+                                          BridgeCallback callback) {
+                           ((*commands).*method)(args, callback);
+                       });
+    }
+}

@@ -1,0 +1,97 @@
+#include "pagedocuments.h"
+
+#include "bridge/documentcache.h"
+#include "bridge/xml_string_writer.h"
+#include "cef/cef_log.h"
+
+#include <QDir>
+#include <exception>
+#include <unordered_set>
+
+PageDocuments::PageDocuments(DocumentCache& cache, const QString& applicationDir)
+    : cache_(cache), applicationDir_(applicationDir)
+{
+}
+
+PageDocuments::Opened PageDocuments::open(const QString& key)
+{
+    if (!isBelowApplicationDir(key)) {
+        CEF_LOG_INFO(QStringLiteral("document path outside the application directory refused: %1")
+                         .arg(key));
+        return Opened::Refused;
+    }
+    return cache_.open(key) ? Opened::Yes : Opened::Unopenable;
+}
+
+bool PageDocuments::parse(const QString& key, pugi::xml_document& document) const
+{
+    const std::string text = cache_.text(key).toStdString();
+    return document.load_string(text.c_str());
+}
+
+void PageDocuments::store(const QString& key, const pugi::xml_document& document)
+{
+    cache_.store(key, serialize(document));
+}
+
+QString PageDocuments::serialize(const pugi::xml_document& document)
+{
+    xml_string_writer writer;
+    document.save(writer);
+    return writer.text();
+}
+
+pugi::xpath_node_set PageDocuments::selectNodes(const pugi::xml_node& root, const QString& xpath)
+{
+    try {
+        pugi::xpath_node_set matches = root.select_nodes(xpath.toStdString().c_str());
+        matches.sort();
+        return matches;
+    } catch (const std::exception& error) {
+        CEF_LOG_INFO(QStringLiteral("XPath \"%1\" selects nothing: %2")
+                         .arg(xpath, QString::fromLocal8Bit(error.what())));
+        return pugi::xpath_node_set();
+    }
+}
+
+pugi::xml_node PageDocuments::selectNode(const pugi::xml_node& root, const QString& xpath)
+{
+    try {
+        return root.select_node(xpath.toStdString().c_str()).node();
+    } catch (const std::exception& error) {
+        CEF_LOG_INFO(QStringLiteral("XPath \"%1\" selects nothing: %2")
+                         .arg(xpath, QString::fromLocal8Bit(error.what())));
+        return pugi::xml_node();
+    }
+}
+
+std::vector<pugi::xml_node> PageDocuments::outermostNodes(const pugi::xpath_node_set& matches)
+{
+    std::unordered_set<pugi::xml_node_struct*> matched;
+    for (const pugi::xpath_node& match : matches) {
+        if (match.node())
+            matched.insert(match.node().internal_object());
+    }
+    std::vector<pugi::xml_node> outermost;
+    for (const pugi::xpath_node& match : matches) {
+        const pugi::xml_node node = match.node();
+        if (!node)
+            continue;
+        bool nested = false;
+        for (pugi::xml_node up = node.parent(); up && !nested; up = up.parent())
+            nested = matched.count(up.internal_object()) != 0;
+        if (!nested)
+            outermost.push_back(node);
+    }
+    return outermost;
+}
+
+bool PageDocuments::isBelowApplicationDir(const QString& key) const
+{
+    // Lexical: ".." parts count; symbolic links are not resolved, so a page package linked
+    // into the directory keeps working.
+    QString root = QDir::cleanPath(applicationDir_);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return QDir::cleanPath(key).startsWith(root);
+}

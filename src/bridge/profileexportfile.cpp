@@ -1,0 +1,45 @@
+#include "profileexportfile.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// The stream version the file format was fixed with; other builds of the program read and
+// write the same bytes.
+constexpr int kStreamVersion = 14;
+static_assert(kStreamVersion == QDataStream::Qt_5_1, "export files use QDataStream version 14");
+
+} // namespace
+
+bool ProfileExportFile::write(const QString& path, const QByteArray& document)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(kStreamVersion);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << kMagic << document.toBase64();
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+std::optional<QByteArray> ProfileExportFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDataStream in(&file);
+    in.setVersion(kStreamVersion);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 magic = 0;
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != kMagic)
+        return std::nullopt;
+    QByteArray base64;
+    in >> base64;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return QByteArray::fromBase64(base64);
+}

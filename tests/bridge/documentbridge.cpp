@@ -1,0 +1,50 @@
+#include "documentbridge.h"
+
+#include "recordingcallback.h"
+
+#include "bridge/documentcommands.h"
+
+#include <QDir>
+#include <QFile>
+
+DocumentBridge::DocumentBridge()
+{
+    const QString fixtures = QStringLiteral(ZQA_SOURCE_DIR "/tests/bridge/fixtures/documents/");
+    valid_ = root_.isValid() && QDir().mkpath(appDir());
+    for (const QString& name : QDir(fixtures).entryList(QDir::Files))
+        valid_ = valid_ && QFile::copy(fixtures + name, appDir() + name);
+    valid_ = valid_ && QFile::copy(fixtures + QStringLiteral("other.xml"),
+                                   root() + QStringLiteral("outside.xml"));
+    registerDocumentCommands(dispatcher_, cache, appDir(), [this](int milliseconds) {
+        doubleClickTimes.append(milliseconds);
+        return true;
+    });
+}
+
+QString DocumentBridge::request(const QString& json)
+{
+    CefRefPtr<RecordingCallback> callback = new RecordingCallback;
+    dispatcher_.handleRequest(json, callback.get());
+    if (callback->answers() == 0)
+        return QStringLiteral("none");
+    if (callback->answers() > 1)
+        return QStringLiteral("twice");
+    if (!callback->successes.isEmpty())
+        return QStringLiteral("ok:") + callback->successes.first();
+    const auto failure = callback->failures.first();
+    if (failure.first != 0)
+        return QStringLiteral("failed(%1):%2").arg(failure.first).arg(failure.second);
+    return QStringLiteral("failed:") + failure.second;
+}
+
+QByteArray DocumentBridge::readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool DocumentBridge::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
