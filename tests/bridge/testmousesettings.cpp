@@ -1,0 +1,123 @@
+// The double-click time through the desktop's settings stores: taken only when a store holds the
+// value afterwards. GNOME's store runs here on a private session bus with its own configuration
+// folder, so the machine's settings are not touched.
+
+#include "zqa_test.h"
+
+#include "platform/mousesettings.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Sets (or, with a null value, removes) an environment variable for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+QString gnomeDoubleClickTime()
+{
+    QProcess gsettings;
+    gsettings.start(QStringLiteral("gsettings"),
+                    {"get", "org.gnome.desktop.peripherals.mouse", "double-click"});
+    gsettings.waitForFinished();
+    return QString::fromLatin1(gsettings.readAllStandardOutput()).trimmed();
+}
+
+bool hasGnomeStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+        return false;
+    QProcess gsettings;
+    gsettings.start(QStringLiteral("gsettings"), {"list-keys", "org.gnome.desktop.peripherals.mouse"});
+    return gsettings.waitForFinished() && gsettings.exitCode() == 0;
+}
+
+} // namespace
+
+class TestMouseSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(home.isValid());
+    }
+    void noStoreTakesNothing();
+    void storeThatDropsTheWriteTakesNothing();
+    void gnomeStoreTakesTheValue();
+
+private:
+    QTemporaryDir home;
+};
+
+void TestMouseSettings::noStoreTakesNothing()
+{
+    ScopedVariable path("PATH", home.path().toLocal8Bit());
+    QVERIFY(!platform::setDoubleClickTime(410));
+}
+
+// gsettings reports success even when dconf cannot reach its service; reading back shows the
+// value was never stored.
+void TestMouseSettings::storeThatDropsTheWriteTakesNothing()
+{
+    if (!hasGnomeStore())
+        QSKIP("no GNOME settings store on this machine");
+    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+    ScopedVariable display("DISPLAY", QByteArray());
+    ScopedVariable config("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const QString before = gnomeDoubleClickTime();
+    const int other = before == QLatin1String("410") ? 480 : 410;
+    QVERIFY(!platform::setDoubleClickTime(other));
+    QCOMPARE(gnomeDoubleClickTime(), before);
+}
+
+void TestMouseSettings::gnomeStoreTakesTheValue()
+{
+    if (!hasGnomeStore() || QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        QSKIP("no GNOME settings store or no D-Bus daemon on this machine");
+    ScopedVariable config("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScopedVariable display("DISPLAY", QByteArray());
+    QProcess daemon; // the settings service it starts inherits the configuration folder
+    daemon.setStandardErrorFile(QProcess::nullDevice());
+    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(daemon.waitForReadyRead(10000));
+    const QByteArray address = daemon.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    {
+        ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
+        QVERIFY(platform::setDoubleClickTime(410));
+        QCOMPARE(gnomeDoubleClickTime(), QStringLiteral("410"));
+        QVERIFY(platform::setDoubleClickTime(970));
+        QCOMPARE(gnomeDoubleClickTime(), QStringLiteral("970"));
+        QVERIFY(platform::setDoubleClickTime(970)); // already held
+    }
+    daemon.terminate();
+    QVERIFY(daemon.waitForFinished());
+}
+
+ZQA_TEST_CLASS(TestMouseSettings)
+#include "testmousesettings.moc"
