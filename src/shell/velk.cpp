@@ -1,5 +1,6 @@
 #include "velk.h"
 
+#include "bridge/devicecommands.h"
 #include "bridge/macrocommands.h"
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
@@ -64,6 +65,11 @@ void velk::registerCommands()
         },
         this);
     registerMacroCommands(dispatcher_, *macroRecorder_);
+    registerDeviceCommands(dispatcher_,
+                           DeviceCommandContext{&cefApplication::devicesHandler, [] {
+                                                    return appInstance ? appInstance->confText()
+                                                                       : QString();
+                                                }});
 }
 
 void velk::restartMonitor()
