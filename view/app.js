@@ -14,7 +14,7 @@
       var devices = [];
       try { devices = JSON.parse(answer); } catch (e) { devices = []; }
       var text = devices.length === 0 ? 'No keyboard connected.'
-        : devices.map(function (d) { return (d.productName || d.DeviceID || 'Keyboard'); }).join(', ');
+        : 'Connected: ' + devices.map(function (d) { return (d.productName || d.DeviceID || 'Keyboard'); }).join(', ');
       document.getElementById('devices').textContent = text;
     });
   }
