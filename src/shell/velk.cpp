@@ -1,10 +1,12 @@
 #include "velk.h"
 
 #include "bridge/devicecommands.h"
+#include "bridge/documentcommands.h"
 #include "bridge/macrocommands.h"
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
+#include "browser/windowcommands.h"
 #include "monitor/monitorowner.h"
 #include "shell/cefapplication.h"
 
@@ -43,6 +45,8 @@ velk::velk(QWidget* parent) : QWidget(parent)
             SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
 
     installEventFilter(this);
+    // The page's minimise command writes the changed documents out first.
+    windowcommands::setWriteOutHook([this] { flushDocuments(); });
     monitor_ = new MonitorOwner(this);
     connect(monitor_, &MonitorOwner::processChanged, monitor_,
             [](const QString& index, bool running) {
@@ -64,6 +68,8 @@ void velk::registerCommands()
                                    step.value(2).toString(), step.value(3).toString());
         },
         this);
+    registerDocumentCommands(dispatcher_, documents_,
+                             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     registerMacroCommands(dispatcher_, *macroRecorder_);
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{&cefApplication::devicesHandler, [] {
@@ -79,6 +85,7 @@ void velk::restartMonitor()
 
 velk::~velk()
 {
+    windowcommands::setWriteOutHook(nullptr);
     delete monitor_;
     monitor_ = nullptr;
     if (auto handler = ClientHandler::instance()) {
@@ -112,6 +119,7 @@ void velk::setupTray()
 
 void velk::flushDocuments()
 {
+    documents_.flushDocuments();
 }
 
 bool velk::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 // every page request, keeps the page's document cache and hides instead of closing.
 
 #include "bridge/bridgedispatcher.h"
+#include "bridge/documentcache.h"
 #include "browser/messageevent.h"
 
 #include <QList>
@@ -34,6 +35,7 @@ public:
     void dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback);
     VelkWebView* webView() const { return webView_; }
     QRect savedGeometry() const { return savedGeometry_; }
+    const DocumentCache& documents() const { return documents_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,8 +59,7 @@ private:
     void maximize();
     void restoreSavedGeometry();
 
-    QMap<QString, QString> documentCache;
-    QList<QString> modifiedDocuments;
+    DocumentCache documents_;
     MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
     QRect savedGeometry_;
