@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <QWidget>
+#include <memory>
 #include <QtTest>
 
 class BrowserFixture {
@@ -58,6 +59,23 @@ public:
     {
         // A script sent while a document is replaced never answers: ask again soon.
         return QTest::qWaitFor([&] { return evaluate(browser, script, 250).toBool(); }, timeoutMs);
+    }
+
+    // A shown top-level window to put browsers in.
+    static std::unique_ptr<QWidget> shownHost()
+    {
+        auto host = std::make_unique<QWidget>();
+        host->resize(400, 300);
+        host->show();
+        return host;
+    }
+
+    // text as a single-quoted script string.
+    static QString jsString(const QString& text)
+    {
+        QString escaped = text;
+        escaped.replace('\\', "\\\\").replace('\'', "\\'");
+        return '\'' + escaped + '\'';
     }
 
     QTemporaryDir viewDir;

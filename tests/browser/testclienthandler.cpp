@@ -156,20 +156,18 @@ private slots:
     {
         BrowserFixture fixture;
         CefRefPtr<ClientHandler> handler = new ClientHandler;
-        QWidget host;
-        host.resize(400, 300);
-        host.show();
-        QVERIFY(createBrowserAndWait(&host, handler));
+        auto host = BrowserFixture::shownHost();
+        QVERIFY(createBrowserAndWait(host.get(), handler));
         CefRefPtr<CefBrowser> first = handler->GetBrowser();
         QVERIFY(first);
-        QVERIFY(createBrowserAndWait(&host, handler));
+        QVERIFY(createBrowserAndWait(host.get(), handler));
         QCOMPARE(handler->GetBrowserId(), first->GetIdentifier());
 
         first->GetHost()->CloseBrowser(false);
         QTRY_VERIFY_WITH_TIMEOUT(!handler->GetBrowser(), 10000);
         QVERIFY(handler->messageRouter()); // the second browser still lives
 
-        QVERIFY(createBrowserAndWait(&host, handler));
+        QVERIFY(createBrowserAndWait(host.get(), handler));
         QVERIFY(handler->GetBrowser());
         QVERIFY(handler->GetBrowserId() > first->GetIdentifier() + 1);
     }
@@ -202,11 +200,9 @@ private slots:
     {
         BrowserFixture fixture;
         CefRefPtr<ClientHandler> handler = new ClientHandler;
-        QWidget host;
-        host.resize(400, 300);
-        host.show();
+        auto host = BrowserFixture::shownHost();
         const QUrl opener = fixture.page(QStringLiteral("opener.html"), QStringLiteral("opener"));
-        QVERIFY(createBrowserAndWait(&host, handler, opener.toString()));
+        QVERIFY(createBrowserAndWait(host.get(), handler, opener.toString()));
         CefRefPtr<CefBrowser> main = handler->GetBrowser();
         QVERIFY(BrowserFixture::waitFor(main, QStringLiteral("document.readyState === 'complete'")));
         main->GetHost()->GetView()->page()->runJavaScript(
@@ -243,10 +239,8 @@ private slots:
         QFETCH(QString, expected);
         BrowserFixture fixture;
         CefRefPtr<ClientHandler> handler = new ClientHandler;
-        QWidget host;
-        host.resize(400, 300);
-        host.show();
-        QVERIFY(createBrowserAndWait(&host, handler, url));
+        auto host = BrowserFixture::shownHost();
+        QVERIFY(createBrowserAndWait(host.get(), handler, url));
         CefRefPtr<CefBrowser> browser = handler->GetBrowser();
         // The error page is a text shown under the failed URL.
         // The error page is a text shown under the failed URL; wait for it to finish loading.
@@ -259,13 +253,6 @@ private slots:
     }
 
 private:
-    static QString jsString(const QString& text)
-    {
-        QString escaped = text;
-        escaped.replace('\\', "\\\\").replace('\'', "\\'");
-        return '\'' + escaped + '\'';
-    }
-
     static bool createBrowserAndWait(QWidget* host, CefRefPtr<ClientHandler> handler,
                                      const QString& url = QStringLiteral("about:blank"))
     {

@@ -78,7 +78,7 @@ private slots:
             R"({"funcname": "maxsizeWindow"})", "moveWindow:1,2,3", "moveWindow:1,2,3,4,5",
             "moveWindow:1,,2,3,4", "moveWindow", "moveWindow:a,b,c,d"};
         for (const QString& request : requests)
-            BrowserFixture::evaluate(browser, QStringLiteral("send(%1)").arg(jsString(request)));
+            BrowserFixture::evaluate(browser, QStringLiteral("send(%1)").arg(BrowserFixture::jsString(request)));
         BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"last"}'))");
         QVERIFY(BrowserFixture::waitFor(browser, "results.success === 1"));
         QTest::qWait(300);
@@ -250,13 +250,6 @@ private:
                 newest = browser.get();
         }
         return newest;
-    }
-
-    static QString jsString(const QString& text)
-    {
-        QString escaped = text;
-        escaped.replace('\\', "\\\\").replace('\'', "\\'");
-        return '\'' + escaped + '\'';
     }
 
     std::unique_ptr<BrowserFixture> fixture;
