@@ -155,7 +155,11 @@ void CefBrowserImpl::CloseBrowser(bool forceClose)
     auto handler = client_->GetLifeSpanHandler();
     if (!forceClose && handler && handler->DoClose(this))
         return;
-    view_->deleteLater();
+    // The window is hidden and its pending paints are done before the view goes: the engine's
+    // render widget paints through its top-level window, which must not keep a stale entry.
+    QPointer<BrowserView> view = view_;
+    view->hide();
+    QTimer::singleShot(50, view, [view] { view->deleteLater(); });
 }
 
 CefWindowHandle CefBrowserImpl::GetWindowHandle()
