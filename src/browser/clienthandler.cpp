@@ -170,7 +170,10 @@ void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser)
     if (browser->GetIdentifier() == GetBrowserId()) {
         QMutexLocker lock(&lock_);
         mainBrowser_ = nullptr;
-    } else if (browser->IsPopup()) {
+    }
+    // A pop-up that had become the main browser leaves the list too; otherwise the list would
+    // keep the closed browser, and through it this handler, for good.
+    if (browser->IsPopup()) {
         for (auto it = popupBrowsers_.begin(); it != popupBrowsers_.end(); ++it) {
             if ((*it)->IsSame(browser)) {
                 popupBrowsers_.erase(it);
@@ -255,9 +258,15 @@ void ClientHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, Ter
 void ClientHandler::sendEvent(CefRefPtr<CefProcessMessage> message)
 {
     Q_ASSERT(eventNames().contains(message->GetName()));
-    // Events go to the main browser's page only; without one they are dropped.
-    if (CefRefPtr<CefBrowser> browser = GetBrowser())
-        browser->SendProcessMessage(PID_RENDERER, message);
+    // Events go to the main browser's page only; without one they are dropped. Key data and
+    // recorded keys are the user's: a page other than the program's own never hears them.
+    CefRefPtr<CefBrowser> browser = GetBrowser();
+    if (!browser)
+        return;
+    CefRunOrPost(TID_UI, [browser, message] {
+        if (ownpage::isOwnPage(browser->GetMainFrame()->GetURL()))
+            browser->SendProcessMessage(PID_RENDERER, message);
+    });
 }
 
 void ClientHandler::devicesChanged(int value)

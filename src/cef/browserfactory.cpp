@@ -53,7 +53,8 @@ void applySettings(QWebEngineSettings* target, const CefBrowserSettings& setting
     if (settings.tab_to_links != STATE_DEFAULT)
         target->setAttribute(QWebEngineSettings::LinksIncludedInFocusChain,
                              settings.tab_to_links == STATE_ENABLED);
-    target->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // Unknown schemes reach the navigation check, which hands them to the request handler.
+    target->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 }
 
 QColor backgroundColour()
@@ -95,6 +96,7 @@ void BrowserFactory::announce(CefRefPtr<CefBrowserImpl> browser)
     QTimer::singleShot(0, [browser] {
         if (!browser->GetView())
             return;
+        browser->setAnnounced();
         auto handler = browser->client()->GetLifeSpanHandler();
         if (handler)
             handler->OnAfterCreated(browser);

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QWebEngineQuotaRequest>
+#include <utility>
 
 namespace {
 
@@ -101,6 +102,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         return false;
     browser_->setStopRequested(false);
     browser_->navigationStarted(url);
+    acceptedUrls_.append(url);
     return true;
 }
 
@@ -192,23 +194,29 @@ void BrowserPage::onLoadFinished(bool ok)
         return;
     CefRefPtr<CefBrowserImpl> browser(browser_);
     browser->setLoading(false);
+    const QList<QUrl> accepted = std::exchange(acceptedUrls_, {});
+    // A load that brought no new document leaves the page shown listening as before.
+    browser->reannounceChannel();
     auto handler = browser->client()->GetLoadHandler();
     if (!handler)
         return;
     handler->OnLoadingStateChange(browser, false, browser->CanGoBack(), browser->CanGoForward());
     // A failure of a shown text (an error page) is not reported again.
-    if (ok || browser->showingString() || requestedUrl().isEmpty()
-        || requestedUrl().scheme() == QLatin1String("data"))
-        return;
     const QUrl failedUrl = requestedUrl();
+    if (ok || browser->showingString() || !accepted.contains(failedUrl)
+        || failedUrl.scheme() == QLatin1String("data"))
+        return;
     if (browser->stopRequested()) {
         handler->OnLoadError(browser, browser, ERR_ABORTED,
                              LoadErrorClassifier::errorName(ERR_ABORTED), failedUrl.toString());
         return;
     }
-    LoadErrorClassifier::classify(failedUrl, [browser, failedUrl](int code, const QString& text) {
+    const int navigation = browser->navigationCount();
+    LoadErrorClassifier::classify(failedUrl, [browser, failedUrl, navigation](int code,
+                                                                              const QString& text) {
+        // The page may have moved on while the cause was looked for.
         auto loadHandler = browser->client()->GetLoadHandler();
-        if (loadHandler && browser->GetView())
+        if (loadHandler && browser->GetView() && browser->navigationCount() == navigation)
             loadHandler->OnLoadError(browser, browser, code, text, failedUrl.toString());
     });
 }

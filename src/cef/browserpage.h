@@ -27,4 +27,7 @@ private:
     bool handOverForeignScheme(const QUrl& url);
 
     CefBrowserImpl* browser_ = nullptr; // owns this page's view; outlives the page
+    // Main-frame navigations let through since the last finished load: only their failures are
+    // load errors (a download or a refused link also ends in a failed load of the page shown).
+    QList<QUrl> acceptedUrls_;
 };

@@ -84,8 +84,9 @@ void CefBrowserImpl::viewDestroyed()
     if (channel_)
         channel_->setReceiver(nullptr);
     registry().removeAll(keepAlive);
+    // A browser the client never heard of is not reported closed either.
     auto handler = client_->GetLifeSpanHandler();
-    if (handler)
+    if (handler && announced_)
         handler->OnBeforeClose(this);
 }
 
@@ -218,8 +219,16 @@ bool CefBrowserImpl::showingString() const
 
 void CefBrowserImpl::documentLoadStarted()
 {
+    ++navigationCount_;
     if (channel_)
         channel_->resetForNewDocument();
+}
+
+void CefBrowserImpl::reannounceChannel()
+{
+    if (view_ && channel_ && !channel_->pageListening())
+        view_->page()->runJavaScript(
+            QStringLiteral("window.cefChannelAnnounce && window.cefChannelAnnounce()"));
 }
 
 void CefBrowserImpl::navigationStarted(const QUrl& url)

@@ -31,6 +31,10 @@ public:
     bool showingString() const;
     void navigationStarted(const QUrl& url);
     void documentLoadStarted();
+    int navigationCount() const { return navigationCount_; }
+    // Asks the page shown to say again whether it listens (after a load that kept it).
+    void reannounceChannel();
+    void setAnnounced() { announced_ = true; }
 
     // CefBrowser
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -74,6 +78,8 @@ private:
     bool stopRequested_ = false;
     bool loading_ = false;
     CefString stringUrl_;
+    int navigationCount_ = 0;
+    bool announced_ = false;
     std::atomic<bool> cursorChangeDisabled_{false};
     IMPLEMENT_REFCOUNTING(CefBrowserImpl);
 };

@@ -81,6 +81,10 @@
         else deliverEvent(name, args);
       });
       channel.postMessage('cefChannelReady', []);
+      // Native code asks again after a load that kept this document.
+      Object.defineProperty(window, 'cefChannelAnnounce', {
+        value: function () { channel.postMessage('cefChannelReady', []); }
+      });
       var pending = outbox;
       outbox = [];
       pending.forEach(function (message) { channel.postMessage(message[0], message[1]); });

@@ -17,6 +17,7 @@ void QueryChannel::sendToPage(const QString& name, const QVariantList& args)
 void QueryChannel::resetForNewDocument()
 {
     pageListening_ = false;
+    waiting_.clear();
 }
 
 void QueryChannel::postMessage(const QString& name, const QVariantList& args)

@@ -21,6 +21,7 @@ public:
     void sendToPage(const QString& name, const QVariantList& args);
     // A new document is coming: hold messages until its script listens.
     void resetForNewDocument();
+    bool pageListening() const { return pageListening_; }
 
 public slots:
     void postMessage(const QString& name, const QVariantList& args);

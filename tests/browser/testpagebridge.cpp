@@ -86,7 +86,7 @@ private slots:
                  QStringLiteral(R"({"success":1,"failure":0,"texts":["last"]})"));
     }
 
-    // Only the program's own page (below view/) reaches native code.
+    // Only the program's own page (below view/) reaches native code or hears from it.
     void foreignPageIsNeverAnswered()
     {
         QTemporaryDir elsewhere;
@@ -98,9 +98,13 @@ private slots:
         QSignalSpy messages(view, &VelkWebView::jsMessage);
         BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"x"}'))");
         BrowserFixture::evaluate(browser, R"(send('moveWindow:1,2,3,4'))");
+        // Nor do native events: key data and recorded keys stay with the program's own page.
+        ClientHandler::instance()->onDeviceData("0011aabbccddeeff");
+        ClientHandler::instance()->macroItem("0", "1", "30", "0");
         QTest::qWait(1000);
         QCOMPARE(messages.count(), 0);
         QCOMPARE(BrowserFixture::evaluate(browser, "results.success + results.failure").toInt(), 0);
+        QCOMPARE(BrowserFixture::evaluate(browser, "events.length").toInt(), 0);
     }
 
     void eventsArriveAsOneArray_data()
