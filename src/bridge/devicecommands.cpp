@@ -1,7 +1,7 @@
 #include "devicecommands.h"
 
 #include "bridge/bridgedispatcher.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "device/datablock.h"
 #include "device/devicelistjson.h"
 #include "device/devices_handler.h"

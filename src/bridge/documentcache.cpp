@@ -1,6 +1,6 @@
 #include "documentcache.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 
 #include <QCoreApplication>
 #include <QFile>

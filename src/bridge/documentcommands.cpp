@@ -5,7 +5,7 @@
 #include "bridge/pagedocuments.h"
 #include "bridge/profileexportfile.h"
 #include "bridge/xml_string_writer.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 
 #include <memory>
 

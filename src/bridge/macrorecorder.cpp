@@ -1,6 +1,6 @@
 #include "bridge/macrorecorder.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "platform/keyboardhook.h"
 
 #include <QThread>

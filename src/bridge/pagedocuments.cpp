@@ -2,7 +2,7 @@
 
 #include "bridge/documentcache.h"
 #include "bridge/xml_string_writer.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 
 #include <QDir>
 #include <exception>

@@ -3,7 +3,7 @@
 #include "browser/ownpage.h"
 #include "browser/windowtesthandler.h"
 #include "cef/cef_command_line.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "cef/cef_task.h"
 #include "platform/shell_folders.h"
 

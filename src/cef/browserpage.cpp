@@ -2,7 +2,7 @@
 
 #include "cef/browserfactory.h"
 #include "cef/cef_browser_impl.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "cef/loaderrorclassifier.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "cef/cef_browser_impl.h"
 #include "cef/cef_command_line.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "cef/downloadrouter.h"
 
 #include <QCoreApplication>

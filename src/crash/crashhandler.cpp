@@ -1,6 +1,6 @@
 #include "crash/crashhandler.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "crash/crashsignals.h"
 
 #include <QCoreApplication>

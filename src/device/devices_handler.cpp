@@ -1,6 +1,6 @@
 #include "devices_handler.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "device/datablock.h"
 #include "device/deviceentry.h"
 #include "device/hextext.h"

@@ -1,6 +1,6 @@
 #include "monitor/processmoniter.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "platform/processlist.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "cefapplication.h"
 
 #include "browser/clienthandler.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "crash/crashhandler.h"
 #include "device/devices_handler.h"
 #include "platform/instancewindow.h"

@@ -3,7 +3,7 @@
 #include "browser/clientapp.h"
 #include "browser/clienthandler.h"
 #include "cef/cef_app.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "shell/cefapplication.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "singleinstance.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "update/packageunpacker.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "update/lzmarawdecoder.h"
 #include "update/packagedescriptor.h"
 #include "update/packagelayout.h"

@@ -1,6 +1,6 @@
 #include "update/psupdatedownloader.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "update/packagelayout.h"
 #include "update/packageunpacker.h"
 #include "update/updatestaging.h"

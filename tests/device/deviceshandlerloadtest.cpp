@@ -3,7 +3,7 @@
 #include "device/datablock.h"
 #include "device/deviceentry.h"
 #include "device/devices_handler.h"
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 #include "zqa_test.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "logcapture.h"
 
-#include "cef/cef_log.h"
+#include "log/cef_log.h"
 
 #include <QFile>
 
