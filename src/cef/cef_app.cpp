@@ -72,6 +72,24 @@ void closeAllViews(bool popupsOnly)
     }
 }
 
+// The program lives in the tray: its page switches modes, records macros and follows the
+// keyboard while the window is hidden or minimised, so Chromium must not throttle it then.
+void keepHiddenPagesAtFullSpeed()
+{
+    static const char* const flags[] = {"--disable-background-timer-throttling",
+                                        "--disable-renderer-backgrounding",
+                                        "--disable-backgrounding-occluded-windows"};
+    QByteArray value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* flag : flags) {
+        if (value.contains(flag))
+            continue;
+        if (!value.isEmpty())
+            value += ' ';
+        value += flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", value);
+}
+
 } // namespace
 
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp>, void*)
@@ -94,6 +112,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
     // Chromium's sandbox needs an unprivileged user; as root it refuses to start at all.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    keepHiddenPagesAtFullSpeed();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     initCefResources();
 
