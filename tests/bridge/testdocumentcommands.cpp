@@ -100,6 +100,20 @@ void TestDocumentCommands::commands_data()
         "ok:modifyProfileEx success", query(profile, "/root/lights"),
         "ok:<lights>\n\t<c />\n</lights>\n");
 
+    // Documents nest at most 1000 levels deep (/root/macro is at level 2).
+    const auto nested = [](int levels) {
+        return QStringLiteral("<n>").repeated(levels) + QStringLiteral("</n>").repeated(levels);
+    };
+    const auto subTree = [&profile](const QString& tree) {
+        return json({{"funcname", "modifyProfileEx"}, {"filePath", profile},
+                     {"xpath", "/root/macro"}, {"subTreeString", tree}});
+    };
+    row("replace children, 1000 levels deep", subTree(nested(998)), "ok:modifyProfileEx success",
+        R"({"funcname":"nodeCounterProfile","filePath":"profile.xml","xpath":"/root/macro"})", "ok:1");
+    row("replace children, 1001 levels deep", subTree(nested(999)),
+        "failed:modifyProfileEx load xml file failed!", query(profile, "/root/macro"),
+        "ok:<macro id=\"m\" />\n");
+
     row("remove", R"({"funcname":"modifyRemoveProfile","filePath":"profile.xml","xpath":"//key"})",
         "ok:modifyRemoveProfile success", query(profile, "/root/profile"),
         "ok:<profile id=\"1\" name=\"Game\" />\n");
