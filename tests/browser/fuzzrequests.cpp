@@ -55,6 +55,9 @@ const QStringList kSubTrees = {"<key index=\"9\"/>", "<a><b c=\"d\"/></a><e/>", 
                                "<?xml version=\"1.0\"?><x/>", "text only", "<!-- c --><y/>",
                                "<a>&undefined;</a>"};
 const QStringList kExportNames = {"a.pfd", "b.pfd", "5", "", ".", "..", "..x", "-", "export"};
+// Export files the fuzz target lays out, damaged in different ways.
+const QStringList kDamagedExports = {"truncated.pfd", "hugelength.pfd", "notbase64.pfd",
+                                     "deep.pfd", "empty.pfd"};
 
 QString repeated(const QString& piece, int length)
 {
@@ -216,6 +219,8 @@ QString FuzzRequests::memberValue(const QString& funcname, const QString& member
         return jsonString(oddText(16));
     if (member == QLatin1String("HardwareID"))
         return jsonString(pick(kHardwareIds));
+    if (member == QLatin1String("srcFilePath") && funcname == QLatin1String("modifyReplaceProfileEx"))
+        return jsonString(pick(chance(50) ? kExportNames : kDamagedExports));
     if (member == QLatin1String("DevicePath"))
         return jsonString(QString());
     if (member == QLatin1String("PARAMSIZE") || member == QLatin1String("PARAMID")
@@ -314,7 +319,7 @@ QString FuzzRequests::notAnObject()
 QString FuzzRequests::deeplyNested()
 {
     const int depth = 1 + below(chance(20) ? 100000 : 2000);
-    switch (below(4)) {
+    switch (below(5)) {
     case 0: return repeated(QStringLiteral("["), depth) + repeated(QStringLiteral("]"), depth);
     case 1:
         return QStringLiteral("{\"funcname\":\"echo\",\"text\":")
@@ -329,6 +334,11 @@ QString FuzzRequests::deeplyNested()
         return QStringLiteral("{\"funcname\":\"queryProfile\",\"filePath\":\"profile.xml\",\"xpath\":")
                + jsonString(chance(50) ? xpath : steps) + QLatin1Char('}');
     }
+    case 3:
+        // An export file nested 50000 deep (laid out by the fuzz target).
+        return QStringLiteral("{\"funcname\":\"modifyReplaceProfileEx\",\"srcFilePath\":\"deep.pfd\","
+                              "\"desFilePath\":\"profile.xml\",\"srcXpath\":\"\",\"desXpath\":")
+               + jsonString(pick({"/root/profile", "/root", "//key"})) + QLatin1Char('}');
     default: {
         const int levels = qMin(depth, 2000);
         const QString tree = repeated(QStringLiteral("<n>"), levels * 3) + QStringLiteral("x")

@@ -44,6 +44,27 @@ private:
     IMPLEMENT_REFCOUNTING(CountingCallback);
 };
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Export files for the import command, each damaged in its own way; the magic is right.
+bool writeDamagedExports(const QString& dir)
+{
+    const QByteArray magic = QByteArray::fromHex("0a0b0c0d");
+    const QByteArray deep = QByteArray("<a>").repeated(50000) + QByteArray("</a>").repeated(50000);
+    const QByteArray deepBase64 = deep.toBase64();
+    const QByteArray deepLength = QByteArray::fromHex(
+        QByteArray::number(deepBase64.size(), 16).rightJustified(8, '0'));
+    return writeFile(dir + QStringLiteral("/truncated.pfd"), magic + QByteArray::fromHex("00000100") + "PGE+")
+           && writeFile(dir + QStringLiteral("/hugelength.pfd"), magic + QByteArray::fromHex("fffffff0") + "PGE+")
+           && writeFile(dir + QStringLiteral("/notbase64.pfd"), magic + QByteArray::fromHex("00000004") + QByteArray("\0\xff<>", 4))
+           && writeFile(dir + QStringLiteral("/deep.pfd"), magic + deepLength + deepBase64)
+           && writeFile(dir + QStringLiteral("/empty.pfd"), magic);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -81,8 +102,10 @@ FuzzTarget::FuzzTarget()
         valid_ = valid_ && QFile::copy(fixtures + name, appDir() + name);
         originals_.insert(name, QString::fromUtf8(readFile(fixtures + name)));
     }
-    valid_ = valid_ && QFile::copy(fixtures + QStringLiteral("other.xml"),
-                                   sandbox_.filePath(QStringLiteral("outside.xml")));
+    valid_ = valid_
+             && QFile::copy(fixtures + QStringLiteral("other.xml"),
+                            sandbox_.filePath(QStringLiteral("outside.xml")))
+             && writeDamagedExports(exportDir());
     device_ = std::make_unique<devices_handler>(simulator_.libraryPath());
     const QString confText =
         QString::fromUtf8(readFile(QStringLiteral(ZQA_APP_DIR "/Resources/profiles/conf.xml")));
