@@ -70,11 +70,28 @@
     return undefined;
   };
 
+  // The engine's transport without the channel's "idle" notes. A client that said it is idle
+  // makes native code look for property updates 20 times a second for good; the channel object
+  // here has no properties, so the notes are left out and the program sleeps when idle.
+  function quietTransport(transport) {
+    var IDLE = JSON.stringify({type: 4});
+    var quiet = {
+      send: function (data) {
+        if (data !== IDLE) transport.send(data);
+      }
+    };
+    Object.defineProperty(quiet, 'onmessage', {
+      get: function () { return transport.onmessage; },
+      set: function (handler) { transport.onmessage = handler; }
+    });
+    return quiet;
+  }
+
   function connect() {
     if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
       return;
     }
-    new QWebChannel(qt.webChannelTransport, function (webChannel) {
+    new QWebChannel(quietTransport(qt.webChannelTransport), function (webChannel) {
       channel = webChannel.objects.cefChannel;
       channel.message.connect(function (name, args) {
         if (name === QUERY_MESSAGE) deliverAnswer(args);

@@ -34,6 +34,19 @@ window.record = function (name) {
  'onProcessChanged'].forEach(function (n) { setMessageCallback(n, record(n)); });
 </script>)";
 
+// Counts the timer events of the web channel's publisher on the GUI thread.
+class TimerCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer
+            && qstrcmp(watched->metaObject()->className(), "QMetaObjectPublisher") == 0)
+            ++channelTimers;
+        return false;
+    }
+    int channelTimers = 0;
+};
+
 } // namespace
 
 class TestPageBridge : public QObject {
@@ -215,6 +228,20 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
         QVERIFY(BrowserFixture::waitFor(main, "events.some(function (e) { return e.name === 'onProcessChanged'; })"));
         QTest::qWait(300);
         QCOMPARE(BrowserFixture::evaluate(other, "events.filter(function (e) { return e.name === 'onProcessChanged'; }).length").toInt(), 0);
+    }
+
+    // A quiet page leaves the GUI thread asleep: the channel's property-update timer (20 times
+    // a second once the page said it is idle) never runs, and queries still work.
+    void quietPageStartsNoTimer()
+    {
+        CefRefPtr<CefBrowser> browser = openPage(fixture->page("quiet.html", kRecorderScript));
+        TimerCounter counter;
+        qApp->installEventFilter(&counter);
+        QTest::qWait(1000);
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(counter.channelTimers, 0);
+        BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"awake"}'))");
+        QVERIFY(BrowserFixture::waitFor(browser, "results.texts.join() === 'awake'"));
     }
 
 private:
