@@ -5,6 +5,7 @@
 //   bench_bridge [requests [events]]   (default 10000 and 20000; needs a display: run under
 //                                       tests/common/xvfb-test.sh)
 //   bench_bridge --program-only N      only the program's road, for a profiler
+//   bench_bridge --bare-only N         only the bare echo
 
 #include "barepage.h"
 #include "programpage.h"
@@ -65,11 +66,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool programOnly = args.value(0) == QLatin1String("--program-only");
-    if (programOnly)
+    const bool bareOnly = args.value(0) == QLatin1String("--bare-only");
+    if (programOnly || bareOnly)
         args.removeFirst();
     const int requests = args.value(0).toInt() >= kRounds ? args.value(0).toInt() : 10000;
     const int events = args.value(1).toInt() > 1 ? args.value(1).toInt() : 20000;
 
+    if (bareOnly) {
+        BarePage bare;
+        const std::vector<double> times =
+            bare.open() ? bare.roundTrips(QString::fromUtf8(kCheapRequest), requests)
+                        : std::vector<double>();
+        printRoundTrips("bare WebChannel echo", times);
+        return times.empty() ? 1 : 0;
+    }
     BridgeDispatcher dispatcher;
     registerDeviceCommands(dispatcher, DeviceCommandContext{});
     ProgramPage program(dispatcher);

@@ -18,8 +18,13 @@
   var outbox = [];
   var channel = null;
 
+  // A write of the channel's inbox property: the channel sends no reply to it.
+  function post(name, args) {
+    channel.inbox = [name, args];
+  }
+
   function send(name, args) {
-    if (channel) channel.postMessage(name, args);
+    if (channel) post(name, args);
     else outbox.push([name, args]);
   }
 
@@ -97,14 +102,14 @@
         if (name === QUERY_MESSAGE) deliverAnswer(args);
         else deliverEvent(name, args);
       });
-      channel.postMessage('cefChannelReady', []);
+      post('cefChannelReady', []);
       // Native code asks again after a load that kept this document.
       Object.defineProperty(window, 'cefChannelAnnounce', {
-        value: function () { channel.postMessage('cefChannelReady', []); }
+        value: function () { post('cefChannelReady', []); }
       });
       var pending = outbox;
       outbox = [];
-      pending.forEach(function (message) { channel.postMessage(message[0], message[1]); });
+      pending.forEach(function (message) { post(message[0], message[1]); });
     });
   }
 

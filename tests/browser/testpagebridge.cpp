@@ -79,6 +79,19 @@ private slots:
                  QStringLiteral(R"({"success":1,"failure":0,"texts":["hello"]})"));
     }
 
+    // Requests sent at once are handled, and answered, in the order they were sent.
+    void answeredInOrder()
+    {
+        CefRefPtr<CefBrowser> browser = openPage(fixture->page("queries.html", kRecorderScript));
+        BrowserFixture::evaluate(browser, R"(for (var i = 0; i < 100; ++i)
+                                                 send('{"funcname":"echo","text":"' + i + '"}');)");
+        QVERIFY(BrowserFixture::waitFor(browser, "results.success === 100"));
+        QStringList expected;
+        for (int i = 0; i < 100; ++i)
+            expected << QString::number(i);
+        QCOMPARE(BrowserFixture::evaluate(browser, "results.texts.join()").toString(), expected.join(','));
+    }
+
     // Requests the bridge or the window commands leave unanswered never call either handler.
     // A final answered request shows that all before it were handled.
     void unansweredRequests()
