@@ -5,8 +5,9 @@
 //   bench_documents [rounds]   (default 5 rounds; needs a display: run under
 //                               tests/common/xvfb-test.sh)
 //
-// The reference keeps no heap between calls, like the command: each call parses the whole file
-// into a new document (pugixml takes large blocks straight from the system).
+// Times are taken with the heap as the process leaves it (freed blocks are reused, as in the
+// running program); the peak memory of one query and one modification each way is taken after
+// giving the heap's free memory back, so that it shows what the work needs.
 
 #include "procstatus.h"
 #include "programpage.h"
@@ -109,7 +110,25 @@ struct Figures {
     qint64 referencePeakKiB = 0;
 };
 
-// Peak growth of the resident size while work runs, in KiB.
+void append(std::vector<double>& to, const std::vector<double>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// One round: count of each request through the page, then the same with pugixml alone.
+void measure(const ProgramPage& page, const QString& file, const std::string& referencePath,
+             int count, Figures& figures)
+{
+    append(figures.programQuery, page.roundTrips(queryRequest(file), count));
+    for (int i = 0; i < count; ++i)
+        append(figures.programModify, page.roundTrips(modifyRequest(file, i), 1));
+    for (int i = 0; i < count; ++i)
+        figures.referenceQuery.push_back(referenceQuery(referencePath));
+    for (int i = 0; i < count; ++i)
+        figures.referenceModify.push_back(referenceModify(referencePath, i));
+}
+
+// Peak growth of the resident size while work runs, in KiB, from a heap given back first.
 template <typename Work>
 qint64 peakGrowth(Work work)
 {
@@ -119,24 +138,18 @@ qint64 peakGrowth(Work work)
     return procstatus::statusKiB("VmHWM") - before;
 }
 
-void measure(const ProgramPage& page, const QString& file, const std::string& referencePath,
-             int count, Figures& figures)
+// One query and one modification each way, for the memory they need.
+void measureMemory(const ProgramPage& page, const QString& file, const std::string& referencePath,
+                   Figures& figures)
 {
-    std::vector<double> times;
-    figures.programPeakKiB = std::max(figures.programPeakKiB, peakGrowth([&] {
-        times = page.roundTrips(queryRequest(file), count);
-        figures.programQuery.insert(figures.programQuery.end(), times.begin(), times.end());
-        for (int i = 0; i < count; ++i) {
-            times = page.roundTrips(modifyRequest(file, i), 1);
-            figures.programModify.insert(figures.programModify.end(), times.begin(), times.end());
-        }
-    }));
-    figures.referencePeakKiB = std::max(figures.referencePeakKiB, peakGrowth([&] {
-        for (int i = 0; i < count; ++i)
-            figures.referenceQuery.push_back(referenceQuery(referencePath));
-        for (int i = 0; i < count; ++i)
-            figures.referenceModify.push_back(referenceModify(referencePath, i));
-    }));
+    figures.programPeakKiB = peakGrowth([&] {
+        page.roundTrips(queryRequest(file), 1);
+        page.roundTrips(modifyRequest(file, 1), 1);
+    });
+    figures.referencePeakKiB = peakGrowth([&] {
+        referenceQuery(referencePath);
+        referenceModify(referencePath, 1);
+    });
 }
 
 void printRow(const char* size, const char* command, const std::vector<double>& program,
@@ -186,6 +199,7 @@ int main(int argc, char** argv)
         page.roundTrips(queryRequest(file), 1); // reads the file into the cache
         for (int round = 0; round < rounds; ++round)
             measure(page, file, referencePath, size.requestsPerRound, figures);
+        measureMemory(page, file, referencePath, figures);
         printRow(size.name, "queryProfile", figures.programQuery, figures.referenceQuery);
         printRow(size.name, "modifyProfile", figures.programModify, figures.referenceModify);
         std::printf("  %-6s peak resident growth: page road %lld KiB, pugixml %lld KiB\n", size.name,

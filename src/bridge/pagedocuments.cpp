@@ -25,8 +25,11 @@ PageDocuments::Opened PageDocuments::open(const QString& key)
 
 bool PageDocuments::parse(const QString& key, pugi::xml_document& document) const
 {
-    const std::string text = cache_.text(key).toStdString();
-    return document.load_string(text.c_str());
+    // What load_string does with toStdString's text, one copy of it fewer: UTF-8 whatever the
+    // declaration says, up to the first NUL.
+    const QByteArray text = cache_.text(key).toUtf8();
+    return document.load_buffer(text.constData(), qstrlen(text.constData()), pugi::parse_default,
+                                pugi::encoding_utf8);
 }
 
 bool PageDocuments::store(const QString& key, const pugi::xml_document& document)

@@ -47,6 +47,8 @@ private slots:
     void unparsableTextStaysUntilReset();
     void documentReadOnce();
     void twoKeysForOneFile();
+    void textIsParsedAsUtf8UpToNul_data();
+    void textIsParsedAsUtf8UpToNul();
 };
 
 void TestDocumentCommands::commands_data()
@@ -323,6 +325,27 @@ void TestDocumentCommands::twoKeysForOneFile()
              (QList<QString>{bridge.path("other.xml"), bridge.path("/other.xml")}));
     QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("ok:save xml success"));
     QVERIFY(DocumentBridge::readFile(bridge.path("other.xml")).contains("name=\"B\""));
+}
+
+// The cached text goes to pugixml as UTF-8 whatever the declaration names, and ends at a NUL.
+void TestDocumentCommands::textIsParsedAsUtf8UpToNul_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("declared Latin-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><k n=\"\xC3\xBC\"/></r>")
+        << QString::fromUtf8("ok:<k n=\"\xC3\xBC\" />\n");
+    QTest::newRow("NUL before the end") << QByteArray("<r><k n=\"1\"/>\0</r>", 19)
+                                        << QStringLiteral("failed:queryProfile load xml file failed!");
+}
+
+void TestDocumentCommands::textIsParsedAsUtf8UpToNul()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, answer);
+    DocumentBridge bridge;
+    QVERIFY(DocumentBridge::writeFile(bridge.path("declared.xml"), file));
+    QCOMPARE(bridge.request(query("declared.xml", "//k")), answer);
 }
 
 ZQA_TEST_CLASS(TestDocumentCommands)
