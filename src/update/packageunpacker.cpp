@@ -34,8 +34,11 @@ QString PackageUnpacker::readyFolder() const
 bool PackageUnpacker::unpack(const QByteArray& package)
 {
     packageVersion.clear();
-    if (package.size() < minimumPackageSize)
+    if (package.size() < minimumPackageSize) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: package of %1 bytes is too short")
+                         .arg(package.size()));
         return false;
+    }
     if (!isAuthentic(package) || !clearFolders() || !hasValidHash(package))
         return false;
     QByteArray payload;
@@ -73,7 +76,13 @@ bool PackageUnpacker::clearFolders() const
 {
     deleteFolder(tempFolder());
     deleteFolder(readyFolder());
-    return !QFileInfo::exists(tempFolder()) && !QFileInfo::exists(readyFolder());
+    for (const QString& folder : {tempFolder(), readyFolder()}) {
+        if (QFileInfo::exists(folder)) {
+            CEF_LOG_INFO(QStringLiteral("Update Error: cannot clear '%1'").arg(folder));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PackageUnpacker::hasValidHash(const QByteArray& package) const

@@ -55,10 +55,23 @@ QString PsUpdateDownloader::packageNameFromUrl(const QString& url)
 {
     static const QRegularExpression lastSegment(QStringLiteral("/([^/\\?]+)(\\?|$)"));
     const QRegularExpressionMatch match = lastSegment.match(url);
+    const QString suffix = QLatin1String(packageFileSuffix);
     if (match.hasMatch())
-        return match.captured(1);
+        return match.captured(1) + suffix;
     const quint32 number = QRandomGenerator::global()->generate() & 0x7fffffffu;
-    return QStringLiteral("tupdate-%1").arg(number);
+    return QStringLiteral("tupdate-%1").arg(number) + suffix;
+}
+
+qint32 PsUpdateDownloader::receivedByteCount() const
+{
+    QMutexLocker lock(&mutex);
+    return receivedBytes;
+}
+
+qint32 PsUpdateDownloader::totalByteCount() const
+{
+    QMutexLocker lock(&mutex);
+    return totalBytes;
 }
 
 void PsUpdateDownloader::initOutput()
@@ -220,7 +233,7 @@ bool PsUpdateDownloader::acceptStatus()
     const int status = replyStatus();
     if (status == 0 || status == 200 || status == 206 || status == 416)
         return true;
-    abandonUpdate();
+    abandonUpdate(QStringLiteral("HTTP status %1 for %2").arg(status).arg(packageUrl));
     abortReply();
     return false;
 }
@@ -228,7 +241,8 @@ bool PsUpdateDownloader::acceptStatus()
 bool PsUpdateDownloader::appendAvailable()
 {
     if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
-        abandonUpdate();
+        abandonUpdate(QStringLiteral("cannot open '%1' for appending: %2")
+                          .arg(packageFile.fileName(), packageFile.errorString()));
         abortReply();
         return false;
     }
@@ -236,8 +250,8 @@ bool PsUpdateDownloader::appendAvailable()
     if (data.isEmpty())
         return true;
     if (packageFile.write(data) != data.size()) {
-        CEF_LOG_INFO(QStringLiteral("Update Error: cant write '%1'").arg(packageFile.fileName()));
-        abandonUpdate();
+        abandonUpdate(QStringLiteral("cannot write '%1': %2")
+                          .arg(packageFile.fileName(), packageFile.errorString()));
         abortReply();
         return false;
     }
@@ -274,26 +288,31 @@ void PsUpdateDownloader::unpackPackage()
     assertInOwnThread();
     if (!packageFile.open(QIODevice::ReadOnly)) {
         CEF_LOG_INFO("Update Erro: cant read updates file!");
-        failPackage();
+        failPackage(QStringLiteral("cannot read '%1'").arg(packageFile.fileName()));
         return;
     }
     const QByteArray package = packageFile.readAll();
     packageFile.close();
     PackageUnpacker unpacker(packageKind, publicKeyPem);
     if (!unpacker.unpack(package)) {
-        failPackage();
+        failPackage(QStringLiteral("the %1 package from %2 was refused while unpacking")
+                        .arg(packageKind, packageUrl));
         return;
     }
     if (packageFile.remove())
         emit unpressFinished(unpacker.version());
+    else
+        CEF_LOG_INFO(QStringLiteral("Update Error: cannot remove '%1'; the %2 package stays "
+                                    "unreported")
+                         .arg(packageFile.fileName(), packageKind));
 }
 
 // A complete file that failed its checks cannot be repaired by resuming it: it goes, so that
 // the next try downloads the package afresh.
-void PsUpdateDownloader::failPackage()
+void PsUpdateDownloader::failPackage(const QString& reason)
 {
     packageFile.remove();
-    abandonUpdate();
+    abandonUpdate(reason);
 }
 
 void PsUpdateDownloader::setReceived(qint32 value)
