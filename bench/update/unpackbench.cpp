@@ -66,7 +66,7 @@ bool UnpackBench::run()
     std::printf("unpack: unpackPackage %.3f s (%.1f MiB/s)\n", ours, size / ours);
     std::printf("unpack: xz --format=raw -d %.3f s + sha1sum %.3f s = %.3f s (%.1f MiB/s)\n", xz,
                 sha1, xz + sha1, size / (xz + sha1));
-    std::printf("unpack: time ratio ours / (xz + sha1sum) = %.2f (goal <= 1.2)\n", ours / (xz + sha1));
+    std::printf("unpack: time ratio ours / (xz + sha1sum) = %.2f (goal <= 1.1)\n", ours / (xz + sha1));
     return true;
 }
 

@@ -19,6 +19,8 @@ namespace {
 constexpr qint64 largestResumableSize = 2147483647;
 // What Qt may hold for a reply before it stops reading from the connection.
 constexpr qint64 readBufferSize = 1024 * 1024;
+// What is taken from the reply at a time on its way to the file.
+constexpr int transferBufferSize = 256 * 1024;
 
 // Removes the visible files directly in folder, except keep; creates a missing folder.
 void removeLooseFiles(const QString& folder, const QString& keep)
@@ -246,17 +248,21 @@ bool PsUpdateDownloader::appendAvailable()
         abortReply();
         return false;
     }
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return true;
-    if (packageFile.write(data) != data.size()) {
-        abandonUpdate(QStringLiteral("cannot write '%1': %2")
-                          .arg(packageFile.fileName(), packageFile.errorString()));
-        abortReply();
-        return false;
+    // One buffer for the whole download: a fresh buffer per arrival would cost a page fault
+    // for every 4 KiB received.
+    if (transferBuffer.isEmpty())
+        transferBuffer.resize(transferBufferSize);
+    qint64 taken = 0;
+    while ((taken = reply->read(transferBuffer.data(), transferBuffer.size())) > 0) {
+        if (packageFile.write(transferBuffer.constData(), taken) != taken) {
+            abandonUpdate(QStringLiteral("cannot write '%1': %2")
+                              .arg(packageFile.fileName(), packageFile.errorString()));
+            abortReply();
+            return false;
+        }
+        setReceived(receivedBytes + qint32(taken));
+        replyReceived += taken;
     }
-    setReceived(receivedBytes + data.size());
-    replyReceived += data.size();
     return true;
 }
 
@@ -291,10 +297,22 @@ void PsUpdateDownloader::unpackPackage()
         failPackage(QStringLiteral("cannot read '%1'").arg(packageFile.fileName()));
         return;
     }
-    const QByteArray package = packageFile.readAll();
-    packageFile.close();
     PackageUnpacker unpacker(packageKind, publicKeyPem);
-    if (!unpacker.unpack(package)) {
+    bool unpacked = false;
+    {
+        // Mapped, not read: the file's cached pages serve as the package's bytes without a copy.
+        const qint64 size = packageFile.size();
+        uchar* mapped =
+            size > 0 && size < largestResumableSize ? packageFile.map(0, size) : nullptr;
+        const QByteArray package =
+            mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size))
+                   : packageFile.readAll();
+        unpacked = unpacker.unpack(package);
+        if (mapped)
+            packageFile.unmap(mapped);
+    }
+    packageFile.close();
+    if (!unpacked) {
         failPackage(QStringLiteral("the %1 package from %2 was refused while unpacking")
                         .arg(packageKind, packageUrl));
         return;

@@ -81,5 +81,6 @@ private:
     qint64 resumedFrom = 0;    // bytes the file held when the current reply was requested
     qint64 replyReceived = 0;  // bytes of the current reply written to the file
     QFile packageFile;
+    QByteArray transferBuffer;
     mutable QMutex mutex;
 };
