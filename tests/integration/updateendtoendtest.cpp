@@ -196,7 +196,9 @@ void UpdateEndToEndTest::startVelk()
 {
     // The update service address is a setting of the client configuration.
     QString conf = QString::fromUtf8(readFile(app("Resources/profiles/conf.xml")));
-    conf.replace("<client ", QString("<client updateUrl=\"http://127.0.0.1:%1\" ").arg(port));
+    conf.replace(QRegularExpression("updateUrl=\"[^\"]*\""),
+                 QString("updateUrl=\"http://127.0.0.1:%1\"").arg(port));
+    QVERIFY(conf.contains(QString("updateUrl=\"http://127.0.0.1:%1\"").arg(port)));
     QVERIFY(writeFile(app("Resources/profiles/conf.xml"), conf.toUtf8()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", work->path());
