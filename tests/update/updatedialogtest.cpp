@@ -51,6 +51,7 @@ private slots:
     void offeredKindsStartDownloads_data();
     void offeredKindsStartDownloads();
     void progressIgnoresUnknownTotals();
+    void failedDownloadSaysSo();
     void clientAndPageInstall();
     void storeClientVersion_data();
     void storeClientVersion();
@@ -203,6 +204,17 @@ void UpdateDialogTest::progressIgnoresUnknownTotals()
     QCOMPARE(bar->value(), 50);
     dialog.on_finishPart(3000000000LL, 4000000000LL);  // beyond 32 bits
     QCOMPARE(bar->value(), 75);
+}
+
+void UpdateDialogTest::failedDownloadSaysSo()
+{
+    updateDlg dialog(host);
+    dialog.setUpdateInfo(packageInfo(QString(), "http://127.0.0.1:9/pkg/html.bin"), {"html"});
+    dialog.findChild<QPushButton*>("uninstallButton")->click();
+    auto* label = dialog.findChild<QLabel*>("lb_install");
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Download failed, please check the network"),
+                              10000);
+    QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 1);
 }
 
 void UpdateDialogTest::clientAndPageInstall()
