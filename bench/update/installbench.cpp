@@ -43,17 +43,6 @@ private:
     QByteArray key;
 };
 
-QString xzFilterOption(const QByteArray& package)
-{
-    const int properties = quint8(package.at(148));
-    const quint32 dictionary = qFromLittleEndian<quint32>(package.constData() + 149);
-    return QStringLiteral("--lzma1=lc=%1,lp=%2,pb=%3,dict=%4")
-        .arg(properties % 9)
-        .arg((properties / 9) % 5)
-        .arg(properties / 45)
-        .arg(dictionary);
-}
-
 } // namespace
 
 InstallBench::InstallBench(const QString& workFolder, const QString& serverProgram)
@@ -96,7 +85,7 @@ bool InstallBench::run()
         const double curl = BenchTools::timeProgram(QStringLiteral("curl"),
                                                     {"-s", "-f", "-o", fetched, url});
         const double xz = BenchTools::timeProgram(
-            QStringLiteral("xz"), {"--format=raw", xzFilterOption(package), "-d", "-c",
+            QStringLiteral("xz"), {"--format=raw", BenchTools::xzFilterOption(package), "-d", "-c",
                                    workFolder + QStringLiteral("/html-stream.lzma")});
         if (curl < 0 || xz < 0)
             return false;

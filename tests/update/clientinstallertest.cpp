@@ -9,17 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 class ClientInstallerTest : public QObject
 {
     Q_OBJECT
@@ -41,14 +30,14 @@ private:
 void ClientInstallerTest::init()
 {
     root = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeFile(app("velk"), "old program"));
+    QVERIFY(TestPackages::writeFile(app("velk"), "old program"));
     QVERIFY(QFile::setPermissions(app("velk"), QFile::permissions(app("velk"))
                                                    | QFileDevice::ExeOwner | QFileDevice::ExeOther));
-    QVERIFY(writeFile(app("libdc.so"), "old library"));
-    QVERIFY(writeFile(app("Resources/notes.txt"), "old notes"));
-    QVERIFY(writeFile(staged("velk"), "new program"));
-    QVERIFY(writeFile(staged("libdc.so"), "new library"));
-    QVERIFY(writeFile(staged("plugins/extra/new.so"), "new plugin"));
+    QVERIFY(TestPackages::writeFile(app("libdc.so"), "old library"));
+    QVERIFY(TestPackages::writeFile(app("Resources/notes.txt"), "old notes"));
+    QVERIFY(TestPackages::writeFile(staged("velk"), "new program"));
+    QVERIFY(TestPackages::writeFile(staged("libdc.so"), "new library"));
+    QVERIFY(TestPackages::writeFile(staged("plugins/extra/new.so"), "new plugin"));
     installed = TestPackages::readTree(root->filePath("app"));
 }
 

@@ -20,13 +20,6 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 quint16 freePort()
 {
     QTcpServer probe;
@@ -77,7 +70,7 @@ void NginxDownloadTest::initTestCase()
         stored.insert("h/" + it.key(), it.value());
     htmlPackage = TestPackages::build("html", "5.0", stored);
     QVERIFY(htmlPackage.size() > 3 * 102400);
-    QVERIFY(writeFile(work.filePath("packages/html.bin"), htmlPackage));
+    QVERIFY(TestPackages::writeFile(work.filePath("packages/html.bin"), htmlPackage));
     for (const char* folder : {"logs", "temp/body", "temp/proxy", "temp/fastcgi", "temp/uwsgi", "temp/scgi"})
         QVERIFY(QDir().mkpath(work.filePath(folder)));
     port = freePort();
@@ -89,7 +82,7 @@ void NginxDownloadTest::initTestCase()
         "  uwsgi_temp_path %1/temp/uwsgi;\n  scgi_temp_path %1/temp/scgi;\n"
         "  server {\n    listen 127.0.0.1:%2;\n    location /pkg/ { alias %1/packages/; }\n  }\n}\n")
         .arg(work.path()).arg(port);
-    QVERIFY(writeFile(work.filePath("nginx.conf"), conf.toUtf8()));
+    QVERIFY(TestPackages::writeFile(work.filePath("nginx.conf"), conf.toUtf8()));
     nginx.setProcessChannelMode(QProcess::ForwardedChannels);
     nginx.start(program, {"-p", work.path(), "-c", work.filePath("nginx.conf"), "-e",
                           work.filePath("logs/error.log")});
@@ -126,7 +119,7 @@ void NginxDownloadTest::resumedPagePackageInstalls()
     const QString view = QCoreApplication::applicationDirPath() + "/view";
     deleteFolder(view);
     // Two and a half blocks from an earlier, interrupted download: two are kept and resumed.
-    QVERIFY(writeFile(kindFolder("html") + "html.bin.download", htmlPackage.left(256000)));
+    QVERIFY(TestPackages::writeFile(kindFolder("html") + "html.bin.download", htmlPackage.left(256000)));
 
     FakeUpdateHost host;
     host.key = TestPackages::mainKeys().publicPem;

@@ -10,23 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 class PagePackageInstallerTest : public QObject
 {
     Q_OBJECT
@@ -47,12 +30,12 @@ private:
 void PagePackageInstallerTest::init()
 {
     root = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeFile(root->filePath("view/index.html"), "old page"));
-    QVERIFY(writeFile(root->filePath("view/xml/profile1.xml"), "<profile>mine</profile>"));
-    QVERIFY(writeFile(root->filePath("view/xml/untouched.xml"), "<profile>other</profile>"));
-    QVERIFY(writeFile(root->filePath("tupdates/html/ready/index.html"), "new page"));
-    QVERIFY(writeFile(root->filePath("tupdates/html/ready/xml/profile1.xml"), "<profile>new</profile>"));
-    QVERIFY(writeFile(root->filePath("tupdates/html/ready/img/sub/key.png"), "png"));
+    QVERIFY(TestPackages::writeFile(root->filePath("view/index.html"), "old page"));
+    QVERIFY(TestPackages::writeFile(root->filePath("view/xml/profile1.xml"), "<profile>mine</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("view/xml/untouched.xml"), "<profile>other</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/index.html"), "new page"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/xml/profile1.xml"), "<profile>new</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/img/sub/key.png"), "png"));
 }
 
 PagePackageInstaller::Folders PagePackageInstallerTest::folders() const
@@ -68,10 +51,10 @@ void PagePackageInstallerTest::installsTreeAndKeepsReplacedProfiles()
                                    [](int) {});
     QVERIFY(installer.install());
     QCOMPARE(asked, 0);
-    QCOMPARE(readFile(root->filePath("view/index.html")), QByteArray("new page"));
-    QCOMPARE(readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>new</profile>"));
-    QCOMPARE(readFile(root->filePath("view/img/sub/key.png")), QByteArray("png"));
-    QCOMPARE(readFile(root->filePath("view/xml/untouched.xml")), QByteArray("<profile>other</profile>"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>new</profile>"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/img/sub/key.png")), QByteArray("png"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/untouched.xml")), QByteArray("<profile>other</profile>"));
     // Only the profile document that was overwritten is in the backup.
     const QString backup = installer.backupFolder();
     QVERIFY(backup.startsWith(root->filePath("tupdates/backup/")));
@@ -86,7 +69,7 @@ void PagePackageInstallerTest::nothingStagedIsSuccess()
     QVERIFY(QDir(root->filePath("tupdates")).removeRecursively());
     PagePackageInstaller installer(folders(), [](const QString&) { return false; }, [](int) {});
     QVERIFY(installer.install());
-    QCOMPARE(readFile(root->filePath("view/index.html")), QByteArray("old page"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
 }
 
 void PagePackageInstallerTest::lockedFile_data()
@@ -122,10 +105,10 @@ void PagePackageInstallerTest::lockedFile()
     QCOMPARE(askedFor, root->filePath("view/index.html"));
     QCOMPARE(pausesWhenAsked, 30);  // 30 tries, each failure followed by a 100 ms pause
     if (retry) {
-        QCOMPARE(readFile(root->filePath("view/index.html")), QByteArray("new page"));
+        QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
         QCOMPARE(pauses, 30);
     } else {
-        QCOMPARE(readFile(root->filePath("view/index.html")), QByteArray("old page"));
+        QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
     }
     QVERIFY(!QFileInfo::exists(root->filePath("tupdates/html/ready")));
     // No temporary file is left beside the locked one.

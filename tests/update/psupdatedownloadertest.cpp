@@ -17,13 +17,6 @@ namespace {
 
 constexpr int exactSize = 4 * 102400;
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 qint64 sizeOf(const QString& path)
 {
     const QFileInfo info(path);
@@ -78,9 +71,9 @@ void PsUpdateDownloaderTest::initTestCase()
     const QByteArray exact = TestPackages::buildOfSize("client", "4.2", exactSize);
     QCOMPARE(exact.size(), exactSize);
     QVERIFY(clientPackage.size() > 3 * 102400);
-    QVERIFY(writeFile(packages.filePath("client.bin"), clientPackage));
-    QVERIFY(writeFile(packages.filePath("html.bin"), htmlPackage));
-    QVERIFY(writeFile(packages.filePath("exact.bin"), exact));
+    QVERIFY(TestPackages::writeFile(packages.filePath("client.bin"), clientPackage));
+    QVERIFY(TestPackages::writeFile(packages.filePath("html.bin"), htmlPackage));
+    QVERIFY(TestPackages::writeFile(packages.filePath("exact.bin"), exact));
 }
 
 void PsUpdateDownloaderTest::init()
@@ -141,7 +134,7 @@ void PsUpdateDownloaderTest::resumesFromWholeBlock()
     QFETCH(int, existing);
     QFETCH(int, kept);
     const QString localPath = kindFolder("client") + "client.bin.download";
-    QVERIFY(writeFile(localPath, clientPackage.left(existing)));
+    QVERIFY(TestPackages::writeFile(localPath, clientPackage.left(existing)));
     UpdateServerProcess server({"--packages", packages.path()});
     QVERIFY(server.start());
 
@@ -162,7 +155,7 @@ void PsUpdateDownloaderTest::resumesFromWholeBlock()
 void PsUpdateDownloaderTest::fileTooLargeToResumeStartsOver()
 {
     const QString localPath = kindFolder("client") + "client.bin.download";
-    QVERIFY(writeFile(localPath, "x"));
+    QVERIFY(TestPackages::writeFile(localPath, "x"));
     QFile sparse(localPath);
     QVERIFY(sparse.resize(2147483647));  // sparse: no real disk use
 
@@ -175,7 +168,7 @@ void PsUpdateDownloaderTest::rangeNotSatisfiableUnpacksAtOnce()
 {
     QFile exact(packages.filePath("exact.bin"));
     QVERIFY(exact.open(QIODevice::ReadOnly));
-    QVERIFY(writeFile(kindFolder("client") + "exact.bin.download", exact.readAll()));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "exact.bin.download", exact.readAll()));
     UpdateServerProcess server({"--packages", packages.path()});
     QVERIFY(server.start());
 
@@ -217,7 +210,7 @@ void PsUpdateDownloaderTest::droppedConnectionThenSecondDownloaderCompletes()
 
 void PsUpdateDownloaderTest::serverIgnoringRangeStartsOver()
 {
-    QVERIFY(writeFile(kindFolder("client") + "client.bin.download", clientPackage.left(256000)));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "client.bin.download", clientPackage.left(256000)));
     UpdateServerProcess server({"--packages", packages.path(), "--ignore-range"});
     QVERIFY(server.start());
 
@@ -291,12 +284,12 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
 void PsUpdateDownloaderTest::removesLooseFilesOnlyInItsFolders()
 {
     const QByteArray partial = clientPackage.left(150000);
-    QVERIFY(writeFile(updatesRoot() + "loose.txt", "x"));
-    QVERIFY(writeFile(updatesRoot() + ".hidden", "x"));
-    QVERIFY(writeFile(kindFolder("client") + "old.bin", "x"));
-    QVERIFY(writeFile(kindFolder("client") + "client.bin.download", partial));
-    QVERIFY(writeFile(kindFolder("client") + "ready/kept.txt", "x"));
-    QVERIFY(writeFile(kindFolder("html") + "other.bin", "x"));
+    QVERIFY(TestPackages::writeFile(updatesRoot() + "loose.txt", "x"));
+    QVERIFY(TestPackages::writeFile(updatesRoot() + ".hidden", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "old.bin", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "client.bin.download", partial));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "ready/kept.txt", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("html") + "other.bin", "x"));
 
     DownloadProbe probe("http://127.0.0.1:9/pkg/client.bin", "client", key);
     QVERIFY(!QFileInfo::exists(updatesRoot() + "loose.txt"));
@@ -335,7 +328,7 @@ void PsUpdateDownloaderTest::urlNamedLikeUnpackingFolderInstalls()
 {
     QFETCH(QString, name);
     QTemporaryDir served;
-    QVERIFY(writeFile(served.filePath(name), clientPackage));
+    QVERIFY(TestPackages::writeFile(served.filePath(name), clientPackage));
     UpdateServerProcess server({"--packages", served.path()});
     QVERIFY(server.start());
 

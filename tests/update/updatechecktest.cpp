@@ -3,6 +3,7 @@
 // checks.
 #include "fakeupdatehost.h"
 #include "logcapture.h"
+#include "testpackages.h"
 #include "update/updatecheck.h"
 #include "update/updatedlg.h"
 #include "updateserverprocess.h"
@@ -96,11 +97,8 @@ void UpdateCheckTest::answerRules()
     QFETCH(bool, found);
     QFETCH(QStringList, kinds);
     QTemporaryDir folder;
-    QFile answerFile(folder.filePath("answer.json"));
-    QVERIFY(answerFile.open(QIODevice::WriteOnly));
-    answerFile.write(answer);
-    answerFile.close();
-    UpdateServerProcess server({"--upgrade", answerFile.fileName(), "--upgrade-status",
+    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), answer));
+    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json"), "--upgrade-status",
                                 QString::number(status)});
     QVERIFY(server.start());
 
@@ -148,11 +146,8 @@ void UpdateCheckTest::runCheck(UpdateServerProcess& server, FakeUpdateHost& host
 void UpdateCheckTest::dialogIsCentredOverMainWindow()
 {
     QTemporaryDir folder;
-    QFile answerFile(folder.filePath("answer.json"));
-    QVERIFY(answerFile.open(QIODevice::WriteOnly));
-    answerFile.write(R"({"code":1})");
-    answerFile.close();
-    UpdateServerProcess server({"--upgrade", answerFile.fileName()});
+    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), R"({"code":1})"));
+    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json")});
     QVERIFY(server.start());
     FakeUpdateHost host;
     host.window = QRect(100, 50, 1025, 701);
@@ -175,11 +170,8 @@ void UpdateCheckTest::dialogIsCentredOverMainWindow()
 void UpdateCheckTest::newCheckReplacesDialog()
 {
     QTemporaryDir folder;
-    QFile answerFile(folder.filePath("answer.json"));
-    QVERIFY(answerFile.open(QIODevice::WriteOnly));
-    answerFile.write(R"({"code":1})");
-    answerFile.close();
-    UpdateServerProcess server({"--upgrade", answerFile.fileName()});
+    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), R"({"code":1})"));
+    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json")});
     QVERIFY(server.start());
     FakeUpdateHost host;
     UpdateCheck check(host);

@@ -21,13 +21,6 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString viewFolder()
 {
     return QCoreApplication::applicationDirPath() + "/view";
@@ -72,9 +65,9 @@ void UpdateDialogTest::initTestCase()
     QVERIFY(styleSheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
     host.key = TestPackages::mainKeys().publicPem;
-    QVERIFY(writeFile(served.filePath("client.bin"),
+    QVERIFY(TestPackages::writeFile(served.filePath("client.bin"),
                       TestPackages::build("client", "2.0.0", {{"c/velk", "new program"}})));
-    QVERIFY(writeFile(served.filePath("html.bin"),
+    QVERIFY(TestPackages::writeFile(served.filePath("html.bin"),
                       TestPackages::build("html", "2.0.1",
                                           {{"h/index.html", "new page"},
                                            {"h/xml/profile.xml", "<p>new</p>"},
@@ -139,7 +132,7 @@ void UpdateDialogTest::pagesLookAsDesigned()
         QCOMPARE(dialog.findChild<QLabel*>("lb_info")->text(),
                  QString("The current version is the latest version"));
     } else if (name == "restart") {
-        QVERIFY(writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "x"));
+        QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "x"));
         dialog.on_clientPackageDownLoadFinished("2.0.0");
         QCOMPARE(button->text(), QString("Restart Now"));
         QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(),
@@ -219,8 +212,8 @@ void UpdateDialogTest::failedDownloadSaysSo()
 
 void UpdateDialogTest::clientAndPageInstall()
 {
-    QVERIFY(writeFile(viewFolder() + "/index.html", "old page"));
-    QVERIFY(writeFile(viewFolder() + "/xml/profile.xml", "<p>mine</p>"));
+    QVERIFY(TestPackages::writeFile(viewFolder() + "/index.html", "old page"));
+    QVERIFY(TestPackages::writeFile(viewFolder() + "/xml/profile.xml", "<p>mine</p>"));
     updateDlg dialog(host);
     dialog.setUpdateInfo(packageInfo(server->url("/pkg/client.bin"), QString()), {"client"});
     dialog.findChild<QPushButton*>("uninstallButton")->click();

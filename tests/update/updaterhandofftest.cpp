@@ -5,6 +5,7 @@
 #include "logcapture.h"
 #include "update/updaterhandoff.h"
 #include "update/updatestaging.h"
+#include "testpackages.h"
 #include "zqa_test.h"
 
 #include <QCoreApplication>
@@ -12,19 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString appDir()
 {
@@ -83,22 +71,22 @@ void UpdaterHandoffTest::withoutReadyFolderNothingIsHandedOver()
 
 void UpdaterHandoffTest::packageWithoutUpdaterIsReady()
 {
-    QVERIFY(writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
-    QVERIFY(writeFile(installedUpdater(), "installed updater"));
+    QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
+    QVERIFY(TestPackages::writeFile(installedUpdater(), "installed updater"));
     QVERIFY(UpdaterHandoff::prepareUpdater());
-    QCOMPARE(readFile(installedUpdater()), QByteArray("installed updater"));
-    QCOMPARE(readFile(UpdaterHandoff::stagedClientFolder() + "/velk"), QByteArray("new program"));
+    QCOMPARE(TestPackages::readFile(installedUpdater()), QByteArray("installed updater"));
+    QCOMPARE(TestPackages::readFile(UpdaterHandoff::stagedClientFolder() + "/velk"), QByteArray("new program"));
     QVERIFY(!UpdaterHandoff::updaterNeedsElevation());
 }
 
 void UpdaterHandoffTest::newUpdaterReplacesInstalledOne()
 {
-    QVERIFY(writeFile(installedUpdater(), "installed updater"));
+    QVERIFY(TestPackages::writeFile(installedUpdater(), "installed updater"));
     QVERIFY(QFile::setPermissions(installedUpdater(), QFile::permissions(installedUpdater())
                                                           | QFileDevice::ExeOwner));
-    QVERIFY(writeFile(stagedUpdater(), "new updater"));
+    QVERIFY(TestPackages::writeFile(stagedUpdater(), "new updater"));
     QVERIFY(UpdaterHandoff::prepareUpdater());
-    QCOMPARE(readFile(installedUpdater()), QByteArray("new updater"));
+    QCOMPARE(TestPackages::readFile(installedUpdater()), QByteArray("new updater"));
     QVERIFY(QFileInfo(installedUpdater()).isExecutable());
     QVERIFY(!QFileInfo::exists(stagedUpdater()));
     QVERIFY(!UpdaterHandoff::updaterNeedsElevation());
@@ -106,23 +94,23 @@ void UpdaterHandoffTest::newUpdaterReplacesInstalledOne()
 
 void UpdaterHandoffTest::protectedUpdaterNeedsElevation()
 {
-    QVERIFY(writeFile(installedUpdater(), "installed updater"));
-    QVERIFY(writeFile(stagedUpdater(), "new updater"));
+    QVERIFY(TestPackages::writeFile(installedUpdater(), "installed updater"));
+    QVERIFY(TestPackages::writeFile(stagedUpdater(), "new updater"));
     ImmutableFile lock(installedUpdater());
     if (!lock.isLocked())
         QSKIP("this file system cannot make a file immutable");
     QVERIFY(UpdaterHandoff::prepareUpdater());
     QVERIFY(UpdaterHandoff::updaterNeedsElevation());
-    QCOMPARE(readFile(stagedUpdater()), QByteArray("new updater"));  // started from there
+    QCOMPARE(TestPackages::readFile(stagedUpdater()), QByteArray("new updater"));  // started from there
     QVERIFY(QFileInfo(stagedUpdater()).isExecutable());
     lock.unlock();
-    QCOMPARE(readFile(installedUpdater()), QByteArray("installed updater"));
+    QCOMPARE(TestPackages::readFile(installedUpdater()), QByteArray("installed updater"));
 }
 
 void UpdaterHandoffTest::failingCopyAbandonsUpdate()
 {
     QVERIFY(QDir().mkpath(installedUpdater()));  // a folder in the updater's place
-    QVERIFY(writeFile(stagedUpdater(), "new updater"));
+    QVERIFY(TestPackages::writeFile(stagedUpdater(), "new updater"));
     LogCapture log;
     QVERIFY(!UpdaterHandoff::prepareUpdater());
     QVERIFY(!QFileInfo::exists(kindFolder("client")));
@@ -132,25 +120,25 @@ void UpdaterHandoffTest::failingCopyAbandonsUpdate()
 
 void UpdaterHandoffTest::installUpdaterScript(const QString& path, const QString& marker)
 {
-    QVERIFY(writeFile(path, QString("#!/bin/sh\necho \"$1 $(pwd)\" > '%1'\n").arg(marker).toUtf8()));
+    QVERIFY(TestPackages::writeFile(path, QString("#!/bin/sh\necho \"$1 $(pwd)\" > '%1'\n").arg(marker).toUtf8()));
     QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner));
 }
 
 void UpdaterHandoffTest::launchStartsUpdaterDetached()
 {
     const QString marker = appDir() + "/tupdates/started.txt";
-    QVERIFY(writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
+    QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
     installUpdaterScript(installedUpdater(), marker);
     LogCapture log;
     QVERIFY(UpdaterHandoff::launchUpdater(appDir()));
-    QTRY_COMPARE(readFile(marker).trimmed(), ("-update " + QDir(appDir()).canonicalPath()).toUtf8());
+    QTRY_COMPARE(TestPackages::readFile(marker).trimmed(), ("-update " + QDir(appDir()).canonicalPath()).toUtf8());
     QVERIFY(log.hasLine(QString("Application Info: executing %1 -update").arg(installedUpdater())));
     QVERIFY(QFileInfo::exists(UpdaterHandoff::stagedClientFolder()));  // left for the updater
 }
 
 void UpdaterHandoffTest::failedLaunchRemovesStagedPackage()
 {
-    QVERIFY(writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
+    QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "new program"));
     LogCapture log;
     QVERIFY(!UpdaterHandoff::launchUpdater(appDir()));
     QVERIFY(log.text().contains(QString("Application Error: failed to execute %1, working "
