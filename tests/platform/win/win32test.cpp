@@ -22,6 +22,12 @@ std::map<std::string, TestFunction>& registry()
     return cases;
 }
 
+std::map<std::wstring, ChildJobFunction>& childJobs()
+{
+    static std::map<std::wstring, ChildJobFunction> jobs;
+    return jobs;
+}
+
 std::vector<std::string>& caseNotes()
 {
     static std::vector<std::string> notes;
@@ -63,6 +69,12 @@ void removeTree(const std::wstring& folder)
         FindClose(search);
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+int waitFor(const std::wstring& milliseconds)
+{
+    Sleep(DWORD(_wtoi(milliseconds.c_str())));
+    return 0;
 }
 
 int recordArguments(const std::wstring& file)
@@ -207,19 +219,25 @@ bool folderExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+ChildJobRegistration::ChildJobRegistration(const wchar_t* name, ChildJobFunction function)
+{
+    childJobs()[name] = function;
+}
+
+static const ChildJobRegistration recordJob(L"record", &recordArguments);
+static const ChildJobRegistration waitJob(L"wait", &waitFor);
+
 bool runChildJob(int& exitCode)
 {
     const std::wstring job = environmentValue(kChildJobVariable);
-    if (job.rfind(L"record:", 0) == 0) {
-        exitCode = recordArguments(job.substr(7));
-        return true;
-    }
-    if (job.rfind(L"wait:", 0) == 0) {
-        Sleep(DWORD(_wtoi(job.c_str() + 5)));
-        exitCode = 0;
-        return true;
-    }
-    return false;
+    const size_t colon = job.find(L':');
+    if (colon == std::wstring::npos)
+        return false;
+    const auto found = childJobs().find(job.substr(0, colon));
+    if (found == childJobs().end())
+        return false;
+    exitCode = found->second(job.substr(colon + 1));
+    return true;
 }
 
 std::vector<std::wstring> recordedLines(const std::wstring& file, DWORD timeoutMs)

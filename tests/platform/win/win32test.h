@@ -68,6 +68,12 @@ bool folderExists(const std::wstring& path);
 constexpr wchar_t kChildJobVariable[] = L"ZQA_WIN32TEST_JOB";
 // Runs the job and returns true when this process is such a copy.
 bool runChildJob(int& exitCode);
+
+// Further jobs, "<name>:<argument>", registered by the test files that need them.
+using ChildJobFunction = int (*)(const std::wstring& argument);
+struct ChildJobRegistration {
+    ChildJobRegistration(const wchar_t* name, ChildJobFunction function);
+};
 // The lines a "record:" child wrote, once the file exists (waits up to timeoutMs).
 std::vector<std::wstring> recordedLines(const std::wstring& file, DWORD timeoutMs);
 
