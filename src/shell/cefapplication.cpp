@@ -23,8 +23,10 @@ void requestQuit()
     if (quitRequested)
         return;
     quitRequested = true;
-    if (appInstance)
-        QCoreApplication::quit();
+    // Queued: a quit asked for before the event loop runs (a second copy decides during
+    // start-up) would otherwise be dropped, and the process would wait forever.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 bool quitWasRequested()
