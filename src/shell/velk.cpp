@@ -8,6 +8,7 @@
 #include "browser/velkwebview.h"
 #include "browser/windowcommands.h"
 #include "monitor/monitorowner.h"
+#include "platform/mousesettings.h"
 #include "shell/cefapplication.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
 
-velk::velk(QWidget* parent) : QWidget(parent)
+velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDoubleClickTime)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("velkClass"));
@@ -69,7 +70,8 @@ void velk::registerCommands()
         },
         this);
     registerDocumentCommands(dispatcher_, documents_,
-                             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+                             QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                             [this](int milliseconds) { doubleClickTime_.apply(milliseconds); });
     registerMacroCommands(dispatcher_, *macroRecorder_);
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{&cefApplication::devicesHandler, [] {

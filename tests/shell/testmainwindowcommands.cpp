@@ -1,6 +1,8 @@
-// The maximise and restore commands the main window carries out on the raw request text.
+// The maximise and restore commands the main window carries out on the raw request text, the
+// document write-outs, and what profile edits cost in settings programs.
 
 #include "recordingcallback.h"
+#include "scopedvariable.h"
 #include "zqa_test.h"
 
 #include "browser/windowcommands.h"
@@ -9,7 +11,42 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Stand-ins for the desktop's settings programs, first on PATH: each start adds a line to a
+// file, and every read finds the time the program applies already held.
+class SettingsProgramStubs {
+public:
+    SettingsProgramStubs() : path_("PATH", dir_.path().toLocal8Bit() + ':' + qgetenv("PATH"))
+    {
+        for (const char* name : {"gsettings", "kreadconfig5", "kwriteconfig5", "xfconf-query"}) {
+            QFile stub(dir_.filePath(QLatin1String(name)));
+            if (!stub.open(QIODevice::WriteOnly))
+                return;
+            stub.write("#!/bin/sh\necho \"$0 $*\" >> '" + startsFile().toLocal8Bit()
+                       + "'\necho 970\n");
+            stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    int starts() const
+    {
+        QFile file(startsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    }
+    void forgetStarts() const { QFile::remove(startsFile()); }
+
+private:
+    QString startsFile() const { return dir_.filePath(QStringLiteral("starts")); }
+
+    QTemporaryDir dir_;
+    ScopedVariable path_;
+};
+
+} // namespace
 
 class TestMainWindowCommands : public QObject {
     Q_OBJECT
@@ -77,6 +114,32 @@ private slots:
         window.quitApp();
         QVERIFY(readFile(path).contains("a=\"2\""));
         QVERIFY(!window.isVisible());
+        QFile::remove(path);
+    }
+
+    // Every profile edit asks for the same double-click time. Once it is applied, further edits
+    // start no settings program, and none of them waits for one.
+    void unchangedDoubleClickTimeStartsNoProgram()
+    {
+        SettingsProgramStubs stubs;
+        const QString name = QStringLiteral("zqa-click-test-%1.xml").arg(QCoreApplication::applicationPid());
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        writeFile(path, "<root><item a=\"0\"/></root>");
+        velk window;
+        CefRefPtr<RecordingCallback> callback = new RecordingCallback;
+        const QString edit = QStringLiteral(
+            R"({"funcname":"modifyProfile","filePath":"%1","xpath":"/root/item","attribute":"a","attributeValue":"%2"})");
+
+        window.onJsMessage(edit.arg(name).arg(0), callback.get());
+        window.doubleClickTime().waitForWrites();
+        QVERIFY2(stubs.starts() > 0, "the first edit applies the time through the stores");
+        stubs.forgetStarts();
+
+        for (int i = 1; i <= 100; ++i)
+            window.onJsMessage(edit.arg(name).arg(i), callback.get());
+        window.doubleClickTime().waitForWrites();
+        QCOMPARE(callback->successes.size(), 101);
+        QCOMPARE(stubs.starts(), 0);
         QFile::remove(path);
     }
 
