@@ -99,9 +99,9 @@ velk::~velk()
 
 QUrl velk::pageUrl()
 {
-    // The application directory is absolute, so "file://" and the path give "file:///...".
-    return QUrl(QStringLiteral("file://") + QCoreApplication::applicationDirPath()
-                + QStringLiteral("/view/index.html"));
+    // Built from the path, not joined as text: a folder name may hold "#", "?" or "%".
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+                               + QStringLiteral("/view/index.html"));
 }
 
 QSize velk::clientSize(const QMap<QString, QString>& settings)

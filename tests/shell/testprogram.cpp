@@ -1,6 +1,7 @@
 // The program as a user meets it: started on a display, its window, hide on close, a second
 // start handing over to the first, a copy that can neither reach nor become the running
-// instance, and a start at logon that stays hidden.
+// instance, a start at logon that stays hidden, and an application folder whose name is no
+// plain word.
 
 #include "programfixture.h"
 #include "x11windows.h"
@@ -19,6 +20,16 @@
 namespace {
 
 const QString kTitle = QStringLiteral("ZQA300 gaming keyboard");
+
+// A page that names itself once it has loaded and native code has answered its query.
+const char* const kAnsweringPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>loading</title></head><body><script>
+window.addEventListener('load', function () {
+  cefQuery({request: '{"funcname":"getDevicesList"}',
+            onSuccess: function () { document.title = 'answered'; },
+            onFailure: function () { document.title = 'failed'; }});
+});
+</script></body></html>)";
 
 } // namespace
 
@@ -91,6 +102,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(program->log().contains("mainwindow show!"), 30000);
         QTest::qWait(1500);
         QCOMPARE(x11windows::viewableCount(kTitle), 0);
+    }
+
+    // "#", "?" and "%" in the application folder's name are part of the path, not of the URL:
+    // the page loads and counts as the program's own.
+    void pageLoadsFromAnyFolderName_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("hash and percent") << QStringLiteral("app #1 %41");
+        QTest::newRow("question mark") << QStringLiteral("app?x=1");
+    }
+    void pageLoadsFromAnyFolderName()
+    {
+        QFETCH(QString, folderName);
+        program = std::make_unique<ProgramFixture>(folderName);
+        QVERIFY(program->isReady());
+        QVERIFY(program->writeFile(QStringLiteral("view/index.html"), kAnsweringPage));
+        program->start();
+        QTRY_COMPARE_WITH_TIMEOUT(program->pageTitle(), QString::fromLatin1("answered"), 30000);
     }
 
 private:
