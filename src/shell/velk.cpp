@@ -6,7 +6,6 @@
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
-#include "browser/windowcommands.h"
 #include "monitor/monitorowner.h"
 #include "platform/mousesettings.h"
 #include "shell/cefapplication.h"
@@ -47,7 +46,8 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
 
     installEventFilter(this);
     // The page's minimise command writes the changed documents out first.
-    windowcommands::setWriteOutHook([this] { flushDocuments(); });
+    if (auto handler = ClientHandler::instance())
+        handler->setDocumentWriteOut([this] { flushDocuments(); });
     monitor_ = new MonitorOwner(this);
     connect(monitor_, &MonitorOwner::processChanged, monitor_,
             [](const QString& index, bool running) {
@@ -87,10 +87,10 @@ void velk::restartMonitor()
 
 velk::~velk()
 {
-    windowcommands::setWriteOutHook(nullptr);
     delete monitor_;
     monitor_ = nullptr;
     if (auto handler = ClientHandler::instance()) {
+        handler->setDocumentWriteOut(nullptr);
         if (handler->listener() == webView_)
             handler->setListener(nullptr);
     }

@@ -42,8 +42,7 @@ class TestPageBridge : public QObject {
 private slots:
     void init()
     {
-        fixture = std::make_unique<BrowserFixture>();
-        ClientHandler::setInstance(new ClientHandler);
+        fixture = std::make_unique<BrowserFixture>(true);
         dispatcher.add(QStringLiteral("echo"), {QStringLiteral("text")},
                        [](const QString&, const QVariantMap& args, BridgeCallback callback) {
                            bridge::answerSuccess(callback, args.value("text").toString());

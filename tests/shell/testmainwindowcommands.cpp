@@ -5,7 +5,9 @@
 #include "scopedvariable.h"
 #include "zqa_test.h"
 
-#include "browser/windowcommands.h"
+#include "browser/clienthandler.h"
+#include "browser/windowtesthandler.h"
+#include "cef/cef_app.h"
 #include "shell/velk.h"
 
 #include <QApplication>
@@ -89,31 +91,41 @@ private slots:
         QCOMPARE(callback->answers(), 0);
     }
 
-    // Changed documents reach the disk when the page minimises the window and when the window
-    // quits, not before.
+    // Changed documents reach the disk when the page's minimise command (through the client
+    // handler's query handler) minimises the window and when the window quits, not before.
     void minimiseAndQuitWriteDocuments()
     {
         const QString name = QStringLiteral("zqa-window-test-%1.xml").arg(QCoreApplication::applicationPid());
         const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
         writeFile(path, "<root><item/></root>");
-        velk window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CefRefPtr<RecordingCallback> callback = new RecordingCallback;
-        const QString edit = QStringLiteral(
-            R"({"funcname":"modifyAddProfile","filePath":"%1","xpath":"/root/item","attribute":"a","attributeValue":"%2"})");
+        CefEnsureContextInitialized();
+        CefRefPtr<ClientHandler> handler = new ClientHandler;
+        ClientHandler::setInstance(handler);
+        {
+            velk window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            handler->SetMainHwnd(window.winId());
+            CefRefPtr<RecordingCallback> callback = new RecordingCallback;
+            const QString edit = QStringLiteral(
+                R"({"funcname":"modifyAddProfile","filePath":"%1","xpath":"/root/item","attribute":"a","attributeValue":"%2"})");
 
-        window.onJsMessage(edit.arg(name, "1"), callback.get());
-        QCOMPARE(callback->answers(), 1);
-        QVERIFY(!readFile(path).contains("a=\"1\""));
-        windowcommands::toggleMinimized(window.winId());
-        QVERIFY(readFile(path).contains("a=\"1\""));
-        QTRY_VERIFY(window.isMinimized());
+            window.onJsMessage(edit.arg(name, "1"), callback.get());
+            QCOMPARE(callback->answers(), 1);
+            QVERIFY(!readFile(path).contains("a=\"1\""));
+            window_test::Handler queries(handler.get());
+            QVERIFY(queries.OnQuery(nullptr, nullptr, 1, QStringLiteral("{\"funcname\":\"minisizeWindow\"}"),
+                                    false, callback.get()));
+            QVERIFY(readFile(path).contains("a=\"1\""));
+            QTRY_VERIFY(window.isMinimized());
 
-        window.onJsMessage(edit.arg(name, "2"), callback.get());
-        window.quitApp();
-        QVERIFY(readFile(path).contains("a=\"2\""));
-        QVERIFY(!window.isVisible());
+            window.onJsMessage(edit.arg(name, "2"), callback.get());
+            window.quitApp();
+            QVERIFY(readFile(path).contains("a=\"2\""));
+            QVERIFY(!window.isVisible());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ClientHandler::liveBrowserCount(), 0, 10000);
+        ClientHandler::setInstance(nullptr);
         QFile::remove(path);
     }
 
