@@ -94,6 +94,8 @@ void cefApplication::refreshDevices()
     const QByteArray deviceList = devices_->enumerateDevices();
     for (const DeviceEntry& entry : DeviceEntry::fromDeviceList(deviceList))
         deviceTable_.insert(entry.DeviceID, entry);
+    CEF_LOG_INFO(QStringLiteral("device table: [%1]")
+                     .arg(QStringList(deviceTable_.keys()).join(QStringLiteral(", "))));
 }
 
 devices_handler* cefApplication::devicesHandler()
