@@ -1,7 +1,6 @@
 #include "programpage.h"
 
 #include "browser/clienthandler.h"
-#include "browser/ownpage.h"
 #include "browser/velkwebview.h"
 #include "cef/cef_app.h"
 
@@ -26,7 +25,7 @@ ProgramPage::ProgramPage(const BridgeDispatcher& dispatcher) : dispatcher_(dispa
     CefEnsureContextInitialized();
     if (!ClientHandler::instance())
         ClientHandler::setInstance(new ClientHandler);
-    ownpage::setViewFolderForTests(viewDir_.path());
+    ClientHandler::instance()->setViewFolder(viewDir_.path());
 }
 
 ProgramPage::~ProgramPage()

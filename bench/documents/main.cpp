@@ -16,6 +16,8 @@
 #include "bridge/bridgedispatcher.h"
 #include "bridge/documentcache.h"
 #include "bridge/documentcommands.h"
+#include "platform/doubleclicktime.h"
+#include "platform/mousesettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -183,7 +185,10 @@ int main(int argc, char** argv)
     }
     BridgeDispatcher dispatcher;
     DocumentCache cache;
-    registerDocumentCommands(dispatcher, cache, appDir.path() + QLatin1Char('/'));
+    // The double-click time as the main window sets it: through the desktop's settings stores.
+    platform::DoubleClickTime doubleClickTime(platform::setDoubleClickTime);
+    registerDocumentCommands(dispatcher, cache, appDir.path() + QLatin1Char('/'),
+                             [&](int milliseconds) { doubleClickTime.apply(milliseconds); });
     ProgramPage page(dispatcher);
     if (!page.open()) {
         std::fprintf(stderr, "bench_documents: the page did not load\n");

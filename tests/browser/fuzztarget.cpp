@@ -112,7 +112,7 @@ FuzzTarget::FuzzTarget()
     devices_handler* device = device_.get();
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{[device] { return device; }, [confText] { return confText; }});
-    registerDocumentCommands(dispatcher_, cache_, appDir(), [](int) { return true; });
+    registerDocumentCommands(dispatcher_, cache_, appDir(), [](int) {});
     dispatcher_.add(QStringLiteral("echo"), {QStringLiteral("text")},
                     [](const QString&, const QVariantMap& args, BridgeCallback callback) {
                         bridge::answerSuccess(callback, args.value(QStringLiteral("text")).toString());
