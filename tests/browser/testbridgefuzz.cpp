@@ -116,8 +116,7 @@ private slots:
     // window, the rest reach the dispatcher through the router and the web view.
     void pageKeepsTheRules()
     {
-        BrowserFixture fixture;
-        ClientHandler::setInstance(new ClientHandler);
+        BrowserFixture fixture(true);
         FuzzTarget target;
         QVERIFY(target.isValid());
         auto host = BrowserFixture::shownHost();
