@@ -26,7 +26,8 @@ namespace {
 const char* const kCheapRequest =
     R"({"funcname":"readByAddr","HardwareID":"HID\\Vid_04d9&Pid_a0d1\\ZQA300","DevicePath":"",)"
     R"("PARAMSIZE":1,"PARAMADDRESS":"0"})";
-const int kRounds = 10;
+const int kRounds = 20;
+const int kEventTrials = 3;
 
 void append(std::vector<double>& to, const std::vector<double>& from)
 {
@@ -102,17 +103,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_bridge: a warm-up run did not finish\n");
         return 1;
     }
-    std::vector<double> programTimes, bareTimes;
+    std::vector<double> programTimes, bareTimes, roundRatios;
     const int perRound = requests / kRounds;
     for (int round = 0; round < kRounds; ++round) {
         // Alternating which goes first keeps a drift in the load from favouring one side.
+        std::vector<double> programRound, bareRound;
         if (round % 2 == 0) {
-            append(programTimes, program.roundTrips(request, perRound));
-            append(bareTimes, bare.roundTrips(request, perRound));
+            programRound = program.roundTrips(request, perRound);
+            bareRound = bare.roundTrips(request, perRound);
         } else {
-            append(bareTimes, bare.roundTrips(request, perRound));
-            append(programTimes, program.roundTrips(request, perRound));
+            bareRound = bare.roundTrips(request, perRound);
+            programRound = program.roundTrips(request, perRound);
         }
+        append(programTimes, programRound);
+        append(bareTimes, bareRound);
+        roundRatios.push_back(benchstats::median(programRound) / benchstats::median(bareRound));
     }
     std::printf("sequential round trips, %d rounds of %d each, alternating:\n", kRounds, perRound);
     printRoundTrips("program page, cefQuery", programTimes);
@@ -120,13 +125,21 @@ int main(int argc, char** argv)
     std::printf("  ratio program / bare: median %.2f (goal at most 1.3), p99 %.2f (goal at most 1.5)\n",
                 benchstats::median(programTimes) / benchstats::median(bareTimes),
                 benchstats::p99(programTimes) / benchstats::p99(bareTimes));
+    std::printf("  median ratio of the single rounds: lowest %.2f, median %.2f, highest %.2f\n",
+                benchstats::quantile(roundRatios, 0), benchstats::median(roundRatios),
+                benchstats::quantile(roundRatios, 1));
 
-    const double programRate = programEventRate(program, events);
-    const double bareRate = bareEventRate(bare, events);
-    std::printf("events received by the page, %d sent at once from the GUI thread:\n"
+    std::vector<double> programRates, bareRates;
+    for (int trial = 0; trial < kEventTrials; ++trial) {
+        programRates.push_back(programEventRate(program, events));
+        bareRates.push_back(bareEventRate(bare, events));
+    }
+    const double programRate = benchstats::median(programRates);
+    const double bareRate = benchstats::median(bareRates);
+    std::printf("events received by the page, %d sent at once from the GUI thread, median of %d:\n"
                 "  program page, \"onDeviceData\" %9.0f per second\n"
                 "  bare WebChannel signal        %9.0f per second\n"
                 "  ratio program / bare %.2f\n",
-                events, programRate, bareRate, programRate / bareRate);
+                events, kEventTrials, programRate, bareRate, programRate / bareRate);
     return programTimes.size() == size_t(perRound * kRounds) ? 0 : 1;
 }
