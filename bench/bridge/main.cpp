@@ -18,7 +18,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -61,9 +60,7 @@ double bareEventRate(BarePage& page, int count)
 
 int main(int argc, char** argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebEngine();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool programOnly = args.value(0) == QLatin1String("--program-only");

@@ -1,5 +1,6 @@
 #include "benchpage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +44,13 @@ bench.event = function () {
 </script>)";
 
 } // namespace
+
+void prepareWebEngine()
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 void pumpEvents(int ms)
 {

@@ -47,3 +47,6 @@ private:
 
 // Runs the event loop for ms milliseconds.
 void pumpEvents(int ms);
+// What Qt WebEngine needs before the application object exists: no sandbox when run as root
+// (Chromium refuses it then) and shared OpenGL contexts.
+void prepareWebEngine();

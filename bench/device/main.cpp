@@ -21,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <numeric>
-#include <unistd.h>
 
 namespace {
 
@@ -91,9 +90,7 @@ void printRow(const char* name, const Series& series)
 
 int main(int argc, char** argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebEngine();
     QApplication app(argc, argv);
     const int requests = argc > 1 && atoi(argv[1]) >= kRounds ? atoi(argv[1]) : 2000;
 
