@@ -6,6 +6,21 @@
 
 namespace platform {
 
+namespace {
+
+// Opens a temporary file beside path, lets fill write into it and renames it over path when
+// fill succeeded; otherwise the temporary file is discarded and the target stays as it was.
+template <typename Fill>
+bool writeAtomically(const QString& path, Fill fill)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    return fill(file) && file.commit();
+}
+
+} // namespace
+
 std::optional<QString> readTextFile(const QString& path)
 {
     QFile file(path);
@@ -18,16 +33,21 @@ std::optional<QString> readTextFile(const QString& path)
 
 bool writeTextFileAtomically(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(false);
-    out << text;
-    out.flush();
-    // Without commit the temporary file is discarded and the target stays as it was.
-    return out.status() == QTextStream::Ok && file.commit();
+    return writeAtomically(path, [&text](QSaveFile& file) {
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out.setGenerateByteOrderMark(false);
+        out << text;
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    });
+}
+
+bool writeUtf8TextFileAtomically(const QString& path, const QByteArray& utf8)
+{
+    // Text mode turns line feeds into the platform's line ends, as the text stream does.
+    return writeAtomically(path,
+                           [&utf8](QSaveFile& file) { return file.write(utf8) == utf8.size(); });
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // the platform's text mode. A write goes to a temporary file that is renamed over the target
 // once it is complete, so a crash or a full disk never leaves a truncated file behind.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -14,5 +15,9 @@ std::optional<QString> readTextFile(const QString& path);
 // Replaces the file with text. False, with the old file untouched, when the text could not be
 // written completely.
 bool writeTextFileAtomically(const QString& path, const QString& text);
+
+// The same for a text already in UTF-8: writes what writeTextFileAtomically writes for the
+// text that utf8 decodes to, without decoding it.
+bool writeUtf8TextFileAtomically(const QString& path, const QByteArray& utf8);
 
 } // namespace platform
