@@ -1,10 +1,17 @@
 #include "documentcache.h"
 
+#include "bridge/utf8text.h"
 #include "log/cef_log.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+namespace {
+
+const std::string kNoText;
+
+} // namespace
 
 bool DocumentCache::open(const QString& path)
 {
@@ -13,13 +20,39 @@ bool DocumentCache::open(const QString& path)
     const std::optional<QString> text = platform::readTextFile(path);
     if (!text)
         return false;
-    documentCache.insert(path, *text);
+    documentCache[path] = text->toStdString();
     return true;
+}
+
+QString DocumentCache::text(const QString& path) const
+{
+    return utf8text::decode(utf8(path));
+}
+
+const std::string& DocumentCache::utf8(const QString& path) const
+{
+    const auto entry = documentCache.constFind(path);
+    return entry == documentCache.cend() ? kNoText : *entry;
 }
 
 void DocumentCache::store(const QString& path, const QString& text)
 {
-    documentCache.insert(path, text);
+    replace(path, text.toStdString());
+}
+
+void DocumentCache::storeUtf8(const QString& path, std::string text)
+{
+    replace(path, utf8text::viaQString(std::move(text)));
+}
+
+void DocumentCache::copy(const QString& source, const QString& target)
+{
+    replace(target, utf8(source));
+}
+
+void DocumentCache::replace(const QString& path, std::string utf8)
+{
+    documentCache[path] = std::move(utf8); // QMap::insert would copy it
     if (!modifiedDocuments.contains(path))
         modifiedDocuments.append(path);
 }
@@ -31,12 +64,22 @@ bool DocumentCache::flushDocuments()
     if (documentCache.isEmpty())
         return true;
     for (const QString& path : qAsConst(modifiedDocuments)) {
+        const std::string& text = utf8(path);
         // The old document stays in place until the new one is complete on disk.
-        if (!platform::writeTextFileAtomically(path, documentCache.value(path))) {
+        if (!platform::writeUtf8TextFileAtomically(
+                path, QByteArray::fromRawData(text.data(), int(text.size())))) {
             CEF_LOG_INFO(QStringLiteral("flushDocuments stopped: cannot write %1").arg(path));
             return false;
         }
     }
     modifiedDocuments.clear();
     return true;
+}
+
+QMap<QString, QString> DocumentCache::documents() const
+{
+    QMap<QString, QString> texts;
+    for (auto entry = documentCache.cbegin(); entry != documentCache.cend(); ++entry)
+        texts.insert(entry.key(), utf8text::decode(entry.value()));
+    return texts;
 }

@@ -3,12 +3,18 @@
 // only the cached text; flushDocuments writes the changed documents back. Paths are keys exactly
 // as given: two texts naming one file are two entries.
 //
+// The text is kept in UTF-8, the form pugixml parses and the form written to disk, so a request
+// converts nothing and a document takes half the memory of a QString. It is always the UTF-8
+// form of the text a QString cache would hold: text read from disk decoded as UTF-8 (what is
+// not UTF-8 became U+FFFD), and pugixml's output taken as QString::fromUtf8 takes it.
+//
 // GUI thread only: every user (bridge commands, the window's quit paths, the minimise command)
 // runs there, so the cache needs no lock.
 
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <string>
 
 class DocumentCache {
 public:
@@ -18,10 +24,18 @@ public:
 
     bool contains(const QString& path) const { return documentCache.contains(path); }
     bool isEmpty() const { return documentCache.isEmpty(); }
-    QString text(const QString& path) const { return documentCache.value(path); }
+    // The cached text; empty when path is not cached.
+    QString text(const QString& path) const;
+    // The cached text in UTF-8, exactly text(path).toUtf8(). Valid until the entry changes.
+    const std::string& utf8(const QString& path) const;
 
     // Replaces the cached text and lists the path as modified (once, in order of first change).
     void store(const QString& path, const QString& text);
+    // The same with text as pugixml writes it: taken as QString::fromUtf8 would take it (bytes
+    // that are no UTF-8 become U+FFFD, a byte order mark at the start is dropped).
+    void storeUtf8(const QString& path, std::string text);
+    // Gives target the text of source (both cached), marking target.
+    void copy(const QString& source, const QString& target);
 
     // Writes every modified document, in order, each through a temporary file renamed over the
     // target. Stops at the first file that cannot be written and then keeps the whole list (the
@@ -29,10 +43,13 @@ public:
     // Returns false when it stopped early. Nothing happens while the cache is empty.
     bool flushDocuments();
 
-    const QMap<QString, QString>& documents() const { return documentCache; }
+    // Every cached text by path, decoded.
+    QMap<QString, QString> documents() const;
     const QList<QString>& modified() const { return modifiedDocuments; }
 
 private:
-    QMap<QString, QString> documentCache;
+    void replace(const QString& path, std::string utf8);
+
+    QMap<QString, std::string> documentCache;
     QList<QString> modifiedDocuments;
 };

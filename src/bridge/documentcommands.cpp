@@ -274,8 +274,7 @@ void DocumentCommands::resetProfile(const QVariantMap& args, const BridgeCallbac
     const QString targetKey = documents_.key(member(args, "desFilePath"));
     if (!open(sourceKey, callback, nullptr) || !open(targetKey, callback, nullptr))
         return;
-    DocumentCache& cache = documents_.cache();
-    cache.store(targetKey, cache.text(sourceKey));
+    documents_.cache().copy(sourceKey, targetKey);
     bridge::answerSuccess(callback, QStringLiteral("resetProfile success"));
 }
 

@@ -5,6 +5,7 @@
 #include "log/cef_log.h"
 
 #include <QDir>
+#include <cstring>
 #include <exception>
 #include <unordered_set>
 
@@ -25,10 +26,10 @@ PageDocuments::Opened PageDocuments::open(const QString& key)
 
 bool PageDocuments::parse(const QString& key, pugi::xml_document& document) const
 {
-    // What load_string does with toStdString's text, one copy of it fewer: UTF-8 whatever the
-    // declaration says, up to the first NUL.
-    const QByteArray text = cache_.text(key).toUtf8();
-    return document.load_buffer(text.constData(), qstrlen(text.constData()), pugi::parse_default,
+    // What load_string does with the text: UTF-8 whatever the declaration says, up to the
+    // first NUL.
+    const std::string& text = cache_.utf8(key);
+    return document.load_buffer(text.c_str(), std::strlen(text.c_str()), pugi::parse_default,
                                 pugi::encoding_utf8);
 }
 
@@ -40,7 +41,9 @@ bool PageDocuments::store(const QString& key, const pugi::xml_document& document
                          .arg(kDeepestNesting));
         return false;
     }
-    cache_.store(key, serialize(document));
+    // The new text is usually about as long as the old one: room for it in one piece.
+    const std::size_t expected = cache_.utf8(key).size();
+    cache_.storeUtf8(key, serialize(document, expected + expected / 16));
     return true;
 }
 
@@ -62,11 +65,12 @@ bool PageDocuments::nestedDeeperThan(const pugi::xml_document& document, int lev
     return check.deeper;
 }
 
-QString PageDocuments::serialize(const pugi::xml_document& document)
+std::string PageDocuments::serialize(const pugi::xml_document& document, std::size_t expectedSize)
 {
     xml_string_writer writer;
+    writer.result.reserve(expectedSize);
     document.save(writer);
-    return writer.text();
+    return std::move(writer.result);
 }
 
 pugi::xpath_node_set PageDocuments::selectNodes(const pugi::xml_node& root, const QString& xpath)

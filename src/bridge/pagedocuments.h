@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 
 #include <QString>
+#include <cstddef>
+#include <string>
 #include <vector>
 
 class DocumentCache;
@@ -40,8 +42,9 @@ public:
     // The matched nodes that lie inside no other matched node. Removing a node, or the children
     // of one, frees what lies inside it, so nested matches must not be visited afterwards.
     static std::vector<pugi::xml_node> outermostNodes(const pugi::xpath_node_set& matches);
-    // The document as pugixml's default format writes it, as text.
-    static QString serialize(const pugi::xml_document& document);
+    // The document as pugixml's default format writes it, in UTF-8; expectedSize is room
+    // reserved for it.
+    static std::string serialize(const pugi::xml_document& document, std::size_t expectedSize = 0);
     // Whether any node lies more than levels below the document.
     static bool nestedDeeperThan(const pugi::xml_document& document, int levels);
 
