@@ -20,7 +20,7 @@ bool DocumentCache::open(const QString& path)
     const std::optional<QString> text = platform::readTextFile(path);
     if (!text)
         return false;
-    documentCache[path] = text->toStdString();
+    documentCache[path] = Entry{text->toStdString(), ++lastRevision_};
     return true;
 }
 
@@ -32,7 +32,13 @@ QString DocumentCache::text(const QString& path) const
 const std::string& DocumentCache::utf8(const QString& path) const
 {
     const auto entry = documentCache.constFind(path);
-    return entry == documentCache.cend() ? kNoText : *entry;
+    return entry == documentCache.cend() ? kNoText : entry->text;
+}
+
+quint64 DocumentCache::revision(const QString& path) const
+{
+    const auto entry = documentCache.constFind(path);
+    return entry == documentCache.cend() ? 0 : entry->revision;
 }
 
 void DocumentCache::store(const QString& path, const QString& text)
@@ -52,7 +58,9 @@ void DocumentCache::copy(const QString& source, const QString& target)
 
 void DocumentCache::replace(const QString& path, std::string utf8)
 {
-    documentCache[path] = std::move(utf8); // QMap::insert would copy it
+    Entry& entry = documentCache[path]; // QMap::insert would copy the text
+    entry.text = std::move(utf8);
+    entry.revision = ++lastRevision_;
     if (!modifiedDocuments.contains(path))
         modifiedDocuments.append(path);
 }
@@ -80,6 +88,6 @@ QMap<QString, QString> DocumentCache::documents() const
 {
     QMap<QString, QString> texts;
     for (auto entry = documentCache.cbegin(); entry != documentCache.cend(); ++entry)
-        texts.insert(entry.key(), utf8text::decode(entry.value()));
+        texts.insert(entry.key(), utf8text::decode(entry->text));
     return texts;
 }

@@ -28,6 +28,9 @@ public:
     QString text(const QString& path) const;
     // The cached text in UTF-8, exactly text(path).toUtf8(). Valid until the entry changes.
     const std::string& utf8(const QString& path) const;
+    // A number that changes whenever the cached text of path changes (0 when not cached), so
+    // that what was made from a text can tell whether it is still current.
+    quint64 revision(const QString& path) const;
 
     // Replaces the cached text and lists the path as modified (once, in order of first change).
     void store(const QString& path, const QString& text);
@@ -50,6 +53,12 @@ public:
 private:
     void replace(const QString& path, std::string utf8);
 
-    QMap<QString, std::string> documentCache;
+    struct Entry {
+        std::string text;
+        quint64 revision = 0;
+    };
+
+    QMap<QString, Entry> documentCache;
     QList<QString> modifiedDocuments;
+    quint64 lastRevision_ = 0;
 };

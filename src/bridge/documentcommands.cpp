@@ -54,9 +54,12 @@ private:
     // Opens the document at key. An unopenable file ends the request without an answer; a path
     // outside the application directory ends it with the failure text (none when empty).
     bool open(const QString& key, const BridgeCallback& callback, const char* failure);
-    // Opens and parses; unparsable text ends the request with the failure text.
-    bool load(const QString& key, pugi::xml_document& document, const BridgeCallback& callback,
-              const char* failure);
+    // Opens and parses, for reading or for an edit; unparsable text ends the request with the
+    // failure text (null).
+    const pugi::xml_document* read(const QString& key, const BridgeCallback& callback,
+                                   const char* failure);
+    std::unique_ptr<pugi::xml_document> edit(const QString& key, const BridgeCallback& callback,
+                                             const char* failure);
     void fail(const BridgeCallback& callback, const char* failure);
 
     PageDocuments documents_;
@@ -84,26 +87,38 @@ bool DocumentCommands::open(const QString& key, const BridgeCallback& callback,
     return false;
 }
 
-bool DocumentCommands::load(const QString& key, pugi::xml_document& document,
-                            const BridgeCallback& callback, const char* failure)
+const pugi::xml_document* DocumentCommands::read(const QString& key, const BridgeCallback& callback,
+                                                  const char* failure)
 {
     if (!open(key, callback, failure))
-        return false;
-    if (documents_.parse(key, document))
-        return true;
-    fail(callback, failure);
-    return false;
+        return nullptr;
+    const pugi::xml_document* document = documents_.parsed(key);
+    if (!document)
+        fail(callback, failure);
+    return document;
+}
+
+std::unique_ptr<pugi::xml_document> DocumentCommands::edit(const QString& key,
+                                                           const BridgeCallback& callback,
+                                                           const char* failure)
+{
+    if (!open(key, callback, failure))
+        return nullptr;
+    std::unique_ptr<pugi::xml_document> document = documents_.editable(key);
+    if (!document)
+        fail(callback, failure);
+    return document;
 }
 
 void DocumentCommands::queryProfile(const QVariantMap& args, const BridgeCallback& callback)
 {
-    pugi::xml_document document;
-    if (!load(documents_.key(member(args, "filePath")), document, callback,
-              "queryProfile load xml file failed!"))
+    const pugi::xml_document* document = read(documents_.key(member(args, "filePath")), callback,
+                                              "queryProfile load xml file failed!");
+    if (!document)
         return;
     xml_string_writer writer;
     for (const pugi::xpath_node& match :
-         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+         PageDocuments::selectNodes(*document, member(args, "xpath"))) {
         if (match.node())
             match.node().print(writer);
     }
@@ -112,11 +127,11 @@ void DocumentCommands::queryProfile(const QVariantMap& args, const BridgeCallbac
 
 void DocumentCommands::nodeCounterProfile(const QVariantMap& args, const BridgeCallback& callback)
 {
-    pugi::xml_document document;
-    if (!load(documents_.key(member(args, "filePath")), document, callback,
-              "nodeCounterProfile load xml file failed!"))
+    const pugi::xml_document* document = read(documents_.key(member(args, "filePath")), callback,
+                                              "nodeCounterProfile load xml file failed!");
+    if (!document)
         return;
-    const pugi::xml_node node = PageDocuments::selectNode(document, member(args, "xpath"));
+    const pugi::xml_node node = PageDocuments::selectNode(*document, member(args, "xpath"));
     int children = 0;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         ++children;
@@ -131,22 +146,22 @@ void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallba
                                    QStringLiteral("attribute"), QStringLiteral("attributeValue")}))
         return;
     const QString key = documents_.key(member(args, "filePath"));
-    pugi::xml_document document;
-    if (!load(key, document, callback, kModifyProfileFailed))
+    std::unique_ptr<pugi::xml_document> document = edit(key, callback, kModifyProfileFailed);
+    if (!document)
         return;
     const QStringList names = member(args, "attribute").split(';', Qt::SkipEmptyParts);
     const QStringList values = member(args, "attributeValue").split(';');
     // A name without a value is left as it is.
     const int pairs = qMin(names.size(), values.size());
     for (const pugi::xpath_node& match :
-         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+         PageDocuments::selectNodes(*document, member(args, "xpath"))) {
         for (int i = 0; i < pairs; ++i) {
             pugi::xml_attribute attribute = match.node().attribute(names.at(i).toStdString().c_str());
             if (attribute)
                 attribute.set_value(values.at(i).toStdString().c_str());
         }
     }
-    if (!documents_.store(key, document))
+    if (!documents_.store(key, std::move(document)))
         return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyProfile success!"));
 }
@@ -156,10 +171,11 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
     pugi::xml_document subTree;
     subTree.load_string(utf8(args, "subTreeString").c_str()); // what parsed is used as it is
     const QString key = documents_.key(member(args, "filePath"));
-    pugi::xml_document document;
-    if (!load(key, document, callback, "modifyProfileEx load xml file failed!"))
+    std::unique_ptr<pugi::xml_document> document =
+        edit(key, callback, "modifyProfileEx load xml file failed!");
+    if (!document)
         return;
-    const auto matches = PageDocuments::selectNodes(document, member(args, "xpath"));
+    const auto matches = PageDocuments::selectNodes(*document, member(args, "xpath"));
     // The sub-tree moves into the first match; later matches are only emptied.
     for (pugi::xml_node node : PageDocuments::outermostNodes(matches)) {
         while (pugi::xml_node child = node.first_child())
@@ -169,7 +185,7 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
             subTree.remove_child(child);
         }
     }
-    if (!documents_.store(key, document))
+    if (!documents_.store(key, std::move(document)))
         return fail(callback, "modifyProfileEx load xml file failed!");
     bridge::answerSuccess(callback, QStringLiteral("modifyProfileEx success"));
 }
@@ -177,13 +193,13 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
 void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const BridgeCallback& callback)
 {
     const QString key = documents_.key(member(args, "filePath"));
-    pugi::xml_document document;
-    if (!load(key, document, callback, kModifyProfileFailed))
+    std::unique_ptr<pugi::xml_document> document = edit(key, callback, kModifyProfileFailed);
+    if (!document)
         return;
-    const auto matches = PageDocuments::selectNodes(document, member(args, "xpath"));
+    const auto matches = PageDocuments::selectNodes(*document, member(args, "xpath"));
     for (pugi::xml_node node : PageDocuments::outermostNodes(matches))
         node.parent().remove_child(node);
-    if (!documents_.store(key, document))
+    if (!documents_.store(key, std::move(document)))
         return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyRemoveProfile success"));
 }
@@ -191,21 +207,21 @@ void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const Bridge
 void DocumentCommands::modifyAddProfile(const QVariantMap& args, const BridgeCallback& callback)
 {
     const QString key = documents_.key(member(args, "filePath"));
-    pugi::xml_document document;
-    if (!load(key, document, callback, kModifyProfileFailed))
+    std::unique_ptr<pugi::xml_document> document = edit(key, callback, kModifyProfileFailed);
+    if (!document)
         return;
     const QStringList names = member(args, "attribute").split(';', Qt::SkipEmptyParts);
     const QStringList values = member(args, "attributeValue").split(';', Qt::SkipEmptyParts);
     const int pairs = qMin(names.size(), values.size()); // a name without a value is not added
     const std::string elementName = utf8(args, "addNodeName");
     for (const pugi::xpath_node& match :
-         PageDocuments::selectNodes(document, member(args, "xpath"))) {
+         PageDocuments::selectNodes(*document, member(args, "xpath"))) {
         pugi::xml_node added = match.node().append_child(elementName.c_str());
         for (int i = 0; added && i < pairs; ++i)
             added.append_attribute(names.at(i).toStdString().c_str())
                 .set_value(values.at(i).toStdString().c_str());
     }
-    if (!documents_.store(key, document))
+    if (!documents_.store(key, std::move(document)))
         return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyAddProfile success"));
 }
@@ -217,14 +233,15 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
     const QString targetKey = documents_.key(member(args, "desFilePath"));
     if (!open(sourceKey, callback, kReplaceFailed) || !open(targetKey, callback, kReplaceFailed))
         return;
-    pugi::xml_document target;
-    pugi::xml_document source;
-    if (!documents_.parse(targetKey, target) || !documents_.parse(sourceKey, source)) {
+    // The target first: with one key for both, the source is then a document of its own.
+    std::unique_ptr<pugi::xml_document> target = documents_.editable(targetKey);
+    const pugi::xml_document* source = target ? documents_.parsed(sourceKey) : nullptr;
+    if (!source) {
         fail(callback, kReplaceFailed);
         return;
     }
-    const pugi::xml_node copied = PageDocuments::selectNode(source, member(args, "srcXpath"));
-    const pugi::xml_node replaced = PageDocuments::selectNode(target, member(args, "desXpath"));
+    const pugi::xml_node copied = PageDocuments::selectNode(*source, member(args, "srcXpath"));
+    const pugi::xml_node replaced = PageDocuments::selectNode(*target, member(args, "desXpath"));
     pugi::xml_node parent = replaced.parent();
     // The copy takes the replaced node's place; with no source match the node just goes.
     if (replaced == parent.first_child()) {
@@ -235,7 +252,7 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
         parent.remove_child(replaced);
         parent.insert_copy_after(copied, before);
     }
-    if (!documents_.store(targetKey, target))
+    if (!documents_.store(targetKey, std::move(target)))
         return fail(callback, kReplaceFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
 }
@@ -244,8 +261,8 @@ void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
                                               const BridgeCallback& callback)
 {
     const QString targetKey = documents_.key(member(args, "desFilePath"));
-    pugi::xml_document target;
-    if (!load(targetKey, target, callback, kReplaceFailed))
+    std::unique_ptr<pugi::xml_document> target = edit(targetKey, callback, kReplaceFailed);
+    if (!target)
         return;
     // srcFilePath comes from the page's file dialog: a complete path, taken as it is.
     const std::optional<QByteArray> exported = ProfileExportFile::read(member(args, "srcFilePath"));
@@ -256,14 +273,14 @@ void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
         return;
     }
     const pugi::xml_node profile = imported.first_child();
-    pugi::xml_node node = PageDocuments::selectNode(target, member(args, "desXpath"));
+    pugi::xml_node node = PageDocuments::selectNode(*target, member(args, "desXpath"));
     if (node) {
         while (pugi::xml_node child = node.first_child())
             node.remove_child(child);
         for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
             node.append_copy(child);
     }
-    if (!documents_.store(targetKey, target))
+    if (!documents_.store(targetKey, std::move(target)))
         return fail(callback, kReplaceFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
 }
@@ -280,10 +297,11 @@ void DocumentCommands::resetProfile(const QVariantMap& args, const BridgeCallbac
 
 void DocumentCommands::queryHexByte(const QVariantMap& args, const BridgeCallback& callback)
 {
-    pugi::xml_document document;
-    if (!load(documents_.key(member(args, "filePath")), document, callback, kModifyProfileFailed))
+    const pugi::xml_document* document =
+        read(documents_.key(member(args, "filePath")), callback, kModifyProfileFailed);
+    if (!document)
         return;
-    const pugi::xml_node node = PageDocuments::selectNode(document, member(args, "xpath"));
+    const pugi::xml_node node = PageDocuments::selectNode(*document, member(args, "xpath"));
     QString code = QString::fromStdString(node.attribute("code").value());
     if (code.contains(QLatin1Char('%'))) {
         const QStringList fillers = member(args, "args").split(',', Qt::SkipEmptyParts);
@@ -309,12 +327,12 @@ void DocumentCommands::savexml(const QVariantMap&, const BridgeCallback& callbac
 
 void DocumentCommands::saveXmlAs(const QVariantMap& args, const BridgeCallback& callback)
 {
-    pugi::xml_document source;
-    if (!load(documents_.key(member(args, "srcFilePath")), source, callback,
-              "saveXmlAs load xml file failed!"))
+    const pugi::xml_document* source = read(documents_.key(member(args, "srcFilePath")), callback,
+                                            "saveXmlAs load xml file failed!");
+    if (!source)
         return;
     pugi::xml_document exported;
-    if (const pugi::xml_node node = PageDocuments::selectNode(source, member(args, "xpath")))
+    if (const pugi::xml_node node = PageDocuments::selectNode(*source, member(args, "xpath")))
         exported.append_copy(node);
     xml_string_writer writer;
     exported.save(writer);

@@ -24,18 +24,49 @@ PageDocuments::Opened PageDocuments::open(const QString& key)
     return cache_.open(key) ? Opened::Yes : Opened::Unopenable;
 }
 
-bool PageDocuments::parse(const QString& key, pugi::xml_document& document) const
+std::unique_ptr<pugi::xml_document> PageDocuments::parse(const QString& key) const
 {
     // What load_string does with the text: UTF-8 whatever the declaration says, up to the
     // first NUL.
     const std::string& text = cache_.utf8(key);
-    return document.load_buffer(text.c_str(), std::strlen(text.c_str()), pugi::parse_default,
-                                pugi::encoding_utf8);
+    auto document = std::make_unique<pugi::xml_document>();
+    if (!document->load_buffer(text.c_str(), std::strlen(text.c_str()), pugi::parse_default,
+                               pugi::encoding_utf8))
+        return nullptr;
+    return document;
 }
 
-bool PageDocuments::store(const QString& key, const pugi::xml_document& document)
+bool PageDocuments::isKept(const QString& key) const
 {
-    if (nestedDeeperThan(document, kDeepestNesting)) {
+    return kept_.document && kept_.key == key && kept_.revision == cache_.revision(key);
+}
+
+void PageDocuments::keep(const QString& key)
+{
+    kept_.document.reset(); // before parsing: one document in memory at a time
+    kept_.document = parse(key);
+    kept_.key = key;
+    kept_.revision = cache_.revision(key);
+}
+
+const pugi::xml_document* PageDocuments::parsed(const QString& key)
+{
+    if (!isKept(key))
+        keep(key);
+    return kept_.document.get();
+}
+
+std::unique_ptr<pugi::xml_document> PageDocuments::editable(const QString& key)
+{
+    if (isKept(key))
+        return std::move(kept_.document);
+    kept_.document.reset();
+    return parse(key);
+}
+
+bool PageDocuments::store(const QString& key, std::unique_ptr<pugi::xml_document> edited)
+{
+    if (nestedDeeperThan(*edited, kDeepestNesting)) {
         CEF_LOG_INFO(QStringLiteral("%1 not changed: the edit nests it deeper than %2 levels")
                          .arg(key)
                          .arg(kDeepestNesting));
@@ -43,7 +74,9 @@ bool PageDocuments::store(const QString& key, const pugi::xml_document& document
     }
     // The new text is usually about as long as the old one: room for it in one piece.
     const std::size_t expected = cache_.utf8(key).size();
-    cache_.storeUtf8(key, serialize(document, expected + expected / 16));
+    cache_.storeUtf8(key, serialize(*edited, expected + expected / 16));
+    edited.reset();
+    keep(key);
     return true;
 }
 

@@ -2,11 +2,19 @@
 // The steps every document command shares: a page path turned into a cache key below the
 // application directory, the document opened into the cache, parsed from the cached text, stored
 // back after an edit; XPath selection that survives bad expressions.
+//
+// The document last used is kept parsed while its cached text stays the same, so that the
+// page's queries, and the edit that follows them, need not parse it again. Every command still
+// sees the document exactly as parsing the cached text gives it: after an edit the new text is
+// parsed again to be kept, rather than keeping the edited document, because the text written
+// from a document need not parse back into the same document (pugixml writes what it cannot
+// read back, such as an element name with a space in it).
 
 #include <pugixml.hpp>
 
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,13 +32,18 @@ public:
     // Brings the document at key into the cache. Refused when the key leads outside the
     // application directory; Unopenable when the file cannot be read.
     Opened open(const QString& key);
-    // Parses the cached text; false when pugixml does not accept it.
-    bool parse(const QString& key, pugi::xml_document& document) const;
-    // Serialises the document with pugixml's default format into the cache, marking the key.
-    // A document nested deeper than kDeepestNesting is not stored (false, with a log line): the
-    // default format indents every line by its depth, so the text of a deep chain grows with
-    // the square of the depth (a 120 KB import nested 20000 deep became 400 million characters).
-    bool store(const QString& key, const pugi::xml_document& document);
+    // The parsed cached text, for reading; null when pugixml does not accept the text. Kept
+    // until the next call of parsed or editable.
+    const pugi::xml_document* parsed(const QString& key);
+    // The parsed cached text, the caller's to edit and store; null when pugixml does not
+    // accept the text. The kept document when it is current (it is then no longer kept).
+    std::unique_ptr<pugi::xml_document> editable(const QString& key);
+    // Serialises the edited document with pugixml's default format into the cache, marking the
+    // key, and keeps the new text parsed. A document nested deeper than kDeepestNesting is not
+    // stored (false, with a log line): the default format indents every line by its depth, so
+    // the text of a deep chain grows with the square of the depth (a 120 KB import nested 20000
+    // deep became 400 million characters).
+    bool store(const QString& key, std::unique_ptr<pugi::xml_document> edited);
     static constexpr int kDeepestNesting = 1000;
 
     DocumentCache& cache() { return cache_; }
@@ -50,7 +63,21 @@ public:
 
 private:
     bool isBelowApplicationDir(const QString& key) const;
+    // A fresh document parsed from the cached text; null when pugixml does not accept it.
+    std::unique_ptr<pugi::xml_document> parse(const QString& key) const;
+
+    // Parses the text of key into the kept document (null when pugixml does not accept it).
+    void keep(const QString& key);
+
+    // The document parsed from the text of key at the cache's revision.
+    struct Kept {
+        QString key;
+        quint64 revision = 0;
+        std::unique_ptr<pugi::xml_document> document;
+    };
+    bool isKept(const QString& key) const;
 
     DocumentCache& cache_;
     QString applicationDir_;
+    Kept kept_;
 };

@@ -2,6 +2,9 @@
 // byte for byte, in what it answers, parses and writes: pugixml's output is taken as
 // QString::fromUtf8 takes it (what is no UTF-8 becomes U+FFFD, a leading byte order mark goes),
 // a file's text as it was read (a byte order mark after the first one stays).
+//
+// The commands keep the document last used parsed; every command must still act on the cached
+// text as it is now, whatever changed it since.
 
 #include "documentbridge.h"
 #include "zqa_test.h"
@@ -9,8 +12,24 @@
 #include "bridge/documentcache.h"
 #include "platform/textfile.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString query(const QString& file, const QString& xpath)
+{
+    return json({{"funcname", "queryProfile"}, {"filePath", file}, {"xpath", xpath}});
+}
+
+} // namespace
 
 class TestDocumentCache : public QObject {
     Q_OBJECT
@@ -21,6 +40,9 @@ private slots:
     void readTextKeptAsRead_data();
     void readTextKeptAsRead();
     void characterReferenceToASurrogate();
+    void keptDocumentFollowsTheText_data();
+    void keptDocumentFollowsTheText();
+    void keptDocumentFollowsAStoredText();
 };
 
 void TestDocumentCache::storedAsQStringWouldHoldIt_data()
@@ -95,6 +117,73 @@ void TestDocumentCache::characterReferenceToASurrogate()
     QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("ok:save xml success"));
     QCOMPARE(DocumentBridge::readFile(bridge.path("odd.xml")),
              QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n\t%1</r>\n").arg(expected).toUtf8());
+}
+
+void TestDocumentCache::keptDocumentFollowsTheText_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("answers");
+    const QString profile = QStringLiteral("profile.xml");
+    const QString macro = QStringLiteral("ok:<macro id=\"m\" />\n");
+
+    QTest::newRow("reset over a queried document")
+        << QStringList{query("other.xml", "/library"),
+                       json({{"funcname", "resetProfile"}, {"srcFilePath", profile},
+                             {"desFilePath", "other.xml"}}),
+                       query("other.xml", "/root/macro")}
+        << QStringList{"ok:<library>\n\t<profile id=\"9\" name=\"Imported\">\n\t\t<light mode=\"7\" />"
+                       "\n\t</profile>\n</library>\n",
+                       "ok:resetProfile success", macro};
+    const QString nested = QStringLiteral("<n>").repeated(999) + QStringLiteral("</n>").repeated(999);
+    QTest::newRow("failed edit of a queried document")
+        << QStringList{query(profile, "/root/macro"),
+                       json({{"funcname", "modifyProfileEx"}, {"filePath", profile},
+                             {"xpath", "/root/macro"}, {"subTreeString", nested}}),
+                       query(profile, "/root/macro")}
+        << QStringList{macro, "failed:modifyProfileEx load xml file failed!", macro};
+    QTest::newRow("edit whose text does not parse back")
+        << QStringList{query(profile, "/root/macro"),
+                       json({{"funcname", "modifyAddProfile"}, {"filePath", profile},
+                             {"xpath", "/root/macro"}, {"addNodeName", "a b"},
+                             {"attribute", "k"}, {"attributeValue", "1"}}),
+                       query(profile, "/root/macro")}
+        << QStringList{macro, "ok:modifyAddProfile success",
+                       "failed:queryProfile load xml file failed!"};
+    // The copy comes from the document as it was read, not from the one being edited.
+    QTest::newRow("replace a node by the whole document, one file")
+        << QStringList{query(profile, "/root/macro"),
+                       json({{"funcname", "modifyReplaceProfile"}, {"srcFilePath", profile},
+                             {"desFilePath", profile}, {"srcXpath", "/root"},
+                             {"desXpath", "/root/macro"}}),
+                       query(profile, "/root/root/macro")}
+        << QStringList{macro, "ok:modifyReplaceProfile success", macro};
+    QTest::newRow("edits in a row")
+        << QStringList{json({{"funcname", "modifyProfile"}, {"filePath", profile},
+                             {"xpath", "/root/macro"}, {"attribute", "id"}, {"attributeValue", "1"}}),
+                       json({{"funcname", "modifyProfile"}, {"filePath", profile},
+                             {"xpath", "/root/macro"}, {"attribute", "id"}, {"attributeValue", "2"}}),
+                       query(profile, "/root/macro")}
+        << QStringList{"ok:modifyProfile success!", "ok:modifyProfile success!",
+                       "ok:<macro id=\"2\" />\n"};
+}
+
+void TestDocumentCache::keptDocumentFollowsTheText()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, answers);
+    DocumentBridge bridge;
+    QVERIFY(bridge.isValid());
+    for (int i = 0; i < requests.size(); ++i)
+        QCOMPARE(bridge.request(requests.at(i)), answers.at(i));
+}
+
+// The main window and tests change texts through the cache, not through the commands.
+void TestDocumentCache::keptDocumentFollowsAStoredText()
+{
+    DocumentBridge bridge;
+    QCOMPARE(bridge.request(query("other.xml", "//light")), QStringLiteral("ok:<light mode=\"7\" />\n"));
+    bridge.cache.store(bridge.path("other.xml"), QStringLiteral("<library><light mode=\"1\"/></library>"));
+    QCOMPARE(bridge.request(query("other.xml", "//light")), QStringLiteral("ok:<light mode=\"1\" />\n"));
 }
 
 ZQA_TEST_CLASS(TestDocumentCache)
