@@ -2,12 +2,21 @@
 // a bare pugixml load, select, (modify and save,) of the same file in the same run; and the
 // peak memory each needs. The two alternate in rounds so that both see the same load.
 //
-//   bench_documents [rounds]   (default 5 rounds; needs a display: run under
-//                               tests/common/xvfb-test.sh)
+//   bench_documents [rounds] [--dispatcher-only]
+//
+// (default 5 rounds; the page needs a display: run under tests/common/xvfb-test.sh).
+// --dispatcher-only sends the requests straight to the dispatcher, without page or display,
+// for profilers (perf, valgrind).
+//
+// Each round sends the queries, then the modifications. The document commands keep the last
+// document they parsed for reading, so the first query of a round (after the modifications of
+// the round before) parses and the others do not: both are shown.
 //
 // Times are taken with the heap as the process leaves it (freed blocks are reused, as in the
-// running program); the peak memory of one query and one modification each way is taken after
-// giving the heap's free memory back, so that it shows what the work needs.
+// running program). Memory, after giving the heap's free memory back: the peak resident size
+// during one query and one modification, and the resident size kept after the query, both
+// above what the process held before the document was first opened (so the cached text and a
+// parsed document kept count).
 
 #include "procstatus.h"
 #include "programpage.h"
@@ -16,6 +25,7 @@
 #include "bridge/bridgedispatcher.h"
 #include "bridge/documentcache.h"
 #include "bridge/documentcommands.h"
+#include "cef/cef_message_router.h"
 #include "platform/doubleclicktime.h"
 #include "platform/mousesettings.h"
 
@@ -25,8 +35,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -105,70 +119,119 @@ QString modifyRequest(const QString& file, int value)
         .arg(value);
 }
 
+// Sends a request count times in a row; the time of each in microseconds.
+using Road = std::function<std::vector<double>(const QString& request, int count)>;
+
+// A callback that takes the answer and drops it.
+class DroppedAnswer : public CefMessageRouterBrowserSide::Callback {
+public:
+    void Success(const CefString&) override {}
+    void Failure(int, const CefString&) override {}
+    IMPLEMENT_REFCOUNTING(DroppedAnswer);
+};
+
+Road dispatcherRoad(const BridgeDispatcher& dispatcher)
+{
+    return [&dispatcher](const QString& request, int count) {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            CefRefPtr<DroppedAnswer> answer = new DroppedAnswer;
+            dispatcher.handleRequest(request, answer.get());
+            times.push_back(elapsedUs(start));
+        }
+        return times;
+    };
+}
+
 struct Figures {
-    std::vector<double> programQuery, referenceQuery, programModify, referenceModify;
+    std::vector<double> programFirstQuery, programQuery, referenceQuery, programModify,
+        referenceModify;
     qint64 programPeakKiB = 0;
+    qint64 programKeptKiB = 0;
     qint64 referencePeakKiB = 0;
 };
 
-void append(std::vector<double>& to, const std::vector<double>& from)
-{
-    to.insert(to.end(), from.begin(), from.end());
-}
-
 // One round: count of each request through the page, then the same with pugixml alone.
-void measure(const ProgramPage& page, const QString& file, const std::string& referencePath,
-             int count, Figures& figures)
+void measure(const Road& road, const QString& file, const std::string& referencePath, int count,
+             Figures& figures)
 {
-    append(figures.programQuery, page.roundTrips(queryRequest(file), count));
-    for (int i = 0; i < count; ++i)
-        append(figures.programModify, page.roundTrips(modifyRequest(file, i), 1));
+    const std::vector<double> queries = road(queryRequest(file), count);
+    if (!queries.empty()) {
+        figures.programFirstQuery.push_back(queries.front());
+        figures.programQuery.insert(figures.programQuery.end(), queries.begin() + 1, queries.end());
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::vector<double> modify = road(modifyRequest(file, i), 1);
+        figures.programModify.insert(figures.programModify.end(), modify.begin(), modify.end());
+    }
     for (int i = 0; i < count; ++i)
         figures.referenceQuery.push_back(referenceQuery(referencePath));
     for (int i = 0; i < count; ++i)
         figures.referenceModify.push_back(referenceModify(referencePath, i));
 }
 
-// Peak growth of the resident size while work runs, in KiB, from a heap given back first.
-template <typename Work>
-qint64 peakGrowth(Work work)
+// The resident size in KiB after the heap's free memory was given back.
+qint64 residentKiB()
 {
     procstatus::resetPeakMemory();
-    const qint64 before = procstatus::statusKiB("VmRSS");
-    work();
-    return procstatus::statusKiB("VmHWM") - before;
+    return procstatus::statusKiB("VmRSS");
 }
 
-// One query and one modification each way, for the memory they need.
-void measureMemory(const ProgramPage& page, const QString& file, const std::string& referencePath,
-                   Figures& figures)
+// The peak resident size while work runs, in KiB, from a heap given back first.
+template <typename Work>
+qint64 peakKiB(Work work)
 {
-    figures.programPeakKiB = peakGrowth([&] {
-        page.roundTrips(queryRequest(file), 1);
-        page.roundTrips(modifyRequest(file, 1), 1);
-    });
-    figures.referencePeakKiB = peakGrowth([&] {
+    procstatus::resetPeakMemory();
+    work();
+    return procstatus::statusKiB("VmHWM");
+}
+
+// One query and one modification each way, for the memory they need, above baseKiB: what the
+// process held before the page's document was first opened.
+void measureMemory(const Road& road, const QString& file, const std::string& referencePath,
+                   qint64 baseKiB, Figures& figures)
+{
+    const qint64 queryPeakKiB = peakKiB([&] { road(queryRequest(file), 1); });
+    // The most kept between requests: the text and the document parsed for the query.
+    figures.programKeptKiB = residentKiB() - baseKiB;
+    const qint64 modifyPeakKiB = peakKiB([&] { road(modifyRequest(file, 1), 1); });
+    figures.programPeakKiB = std::max(queryPeakKiB, modifyPeakKiB) - baseKiB;
+    const qint64 before = residentKiB();
+    figures.referencePeakKiB = peakKiB([&] {
         referenceQuery(referencePath);
         referenceModify(referencePath, 1);
-    });
+    }) - before;
 }
 
-void printRow(const char* size, const char* command, const std::vector<double>& program,
-              const std::vector<double>& reference)
+void printRow(const char* size, const char* command, const char* road,
+              const std::vector<double>& program, const std::vector<double>& reference)
 {
     const double programMs = benchstats::median(program) / 1000;
     const double referenceMs = benchstats::median(reference) / 1000;
-    std::printf("  %-6s %-13s page %8.2f ms   pugixml %8.2f ms   ratio %5.2f   (%zu each)\n", size,
-                command, programMs, referenceMs, programMs / referenceMs, program.size());
+    std::printf("  %-6s %-22s %s %8.2f ms   pugixml %8.2f ms   ratio %5.2f   (%zu)\n", size,
+                command, road, programMs, referenceMs, programMs / referenceMs, program.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    prepareWebEngine();
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 5;
+    int rounds = 5;
+    bool dispatcherOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dispatcher-only") == 0)
+            dispatcherOnly = true;
+        else if (atoi(argv[i]) > 0)
+            rounds = atoi(argv[i]);
+    }
+    if (!dispatcherOnly)
+        prepareWebEngine();
+    std::unique_ptr<QCoreApplication> app;
+    if (dispatcherOnly)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
 
     QTemporaryDir appDir;
     const Size sizes[] = {{"1 MB", 1 << 20, 6}, {"10 MB", 10 << 20, 2}};
@@ -186,26 +249,39 @@ int main(int argc, char** argv)
     platform::DoubleClickTime doubleClickTime(platform::setDoubleClickTime);
     registerDocumentCommands(dispatcher, cache, appDir.path() + QLatin1Char('/'),
                              [&](int milliseconds) { doubleClickTime.apply(milliseconds); });
-    ProgramPage page(dispatcher);
-    if (!page.open()) {
-        std::fprintf(stderr, "bench_documents: the page did not load\n");
-        return 1;
+    std::unique_ptr<ProgramPage> page;
+    Road road = dispatcherRoad(dispatcher);
+    if (!dispatcherOnly) {
+        page = std::make_unique<ProgramPage>(dispatcher);
+        if (!page->open()) {
+            std::fprintf(stderr, "bench_documents: the page did not load\n");
+            return 1;
+        }
+        road = [&page](const QString& request, int count) { return page->roundTrips(request, count); };
     }
+    const char* const roadName = dispatcherOnly ? "dispatcher" : "page";
 
-    std::printf("median time per request, %d rounds alternating page and pugixml:\n", rounds);
+    std::printf("median time per request, %d rounds alternating %s and pugixml:\n", rounds, roadName);
     for (const Size& size : sizes) {
         const QString file = QStringLiteral("page-%1.xml").arg(size.bytes);
         const std::string referencePath =
             appDir.filePath(QStringLiteral("ref-%1.xml").arg(size.bytes)).toStdString();
         Figures figures;
-        page.roundTrips(queryRequest(file), 1); // reads the file into the cache
+        const qint64 baseKiB = residentKiB();
+        road(queryRequest(file), 1); // reads the file into the cache
         for (int round = 0; round < rounds; ++round)
-            measure(page, file, referencePath, size.requestsPerRound, figures);
-        measureMemory(page, file, referencePath, figures);
-        printRow(size.name, "queryProfile", figures.programQuery, figures.referenceQuery);
-        printRow(size.name, "modifyProfile", figures.programModify, figures.referenceModify);
-        std::printf("  %-6s peak resident growth: page road %lld KiB, pugixml %lld KiB\n", size.name,
-                    figures.programPeakKiB, figures.referencePeakKiB);
+            measure(road, file, referencePath, size.requestsPerRound, figures);
+        measureMemory(road, file, referencePath, baseKiB, figures);
+        printRow(size.name, "queryProfile, 1st", roadName, figures.programFirstQuery,
+                 figures.referenceQuery);
+        printRow(size.name, "queryProfile, others", roadName, figures.programQuery,
+                 figures.referenceQuery);
+        printRow(size.name, "modifyProfile", roadName, figures.programModify,
+                 figures.referenceModify);
+        std::printf("  %-6s resident above the start: %s road peak %lld KiB, kept %lld KiB; "
+                    "pugixml peak %lld KiB\n",
+                    size.name, roadName, figures.programPeakKiB, figures.programKeptKiB,
+                    figures.referencePeakKiB);
     }
     std::printf("goal: every ratio at most 1.5\n");
     return 0;
