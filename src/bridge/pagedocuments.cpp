@@ -12,6 +12,9 @@
 PageDocuments::PageDocuments(DocumentCache& cache, const QString& applicationDir)
     : cache_(cache), applicationDir_(applicationDir)
 {
+    release_.setSingleShot(true);
+    release_.setInterval(kKeptIdleMs);
+    QObject::connect(&release_, &QTimer::timeout, [this] { kept_.document.reset(); });
 }
 
 PageDocuments::Opened PageDocuments::open(const QString& key)
@@ -47,11 +50,14 @@ void PageDocuments::keep(const QString& key)
     kept_.document = parse(key);
     kept_.key = key;
     kept_.revision = cache_.revision(key);
+    release_.start();
 }
 
 const pugi::xml_document* PageDocuments::parsed(const QString& key)
 {
-    if (!isKept(key))
+    if (isKept(key))
+        release_.start();
+    else
         keep(key);
     return kept_.document.get();
 }

@@ -8,11 +8,13 @@
 // sees the document exactly as parsing the cached text gives it: after an edit the new text is
 // parsed again to be kept, rather than keeping the edited document, because the text written
 // from a document need not parse back into the same document (pugixml writes what it cannot
-// read back, such as an element name with a space in it).
+// read back, such as an element name with a space in it). A parsed document takes about three
+// times the memory of its text, so it is let go once the page has not used it for a while.
 
 #include <pugixml.hpp>
 
 #include <QString>
+#include <QTimer>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ public:
     // deep became 400 million characters).
     bool store(const QString& key, std::unique_ptr<pugi::xml_document> edited);
     static constexpr int kDeepestNesting = 1000;
+    // How long a parsed document is kept after its last use.
+    static constexpr int kKeptIdleMs = 5000;
 
     DocumentCache& cache() { return cache_; }
 
@@ -80,4 +84,5 @@ private:
     DocumentCache& cache_;
     QString applicationDir_;
     Kept kept_;
+    QTimer release_;
 };
