@@ -14,9 +14,9 @@
 //
 // Times are taken with the heap as the process leaves it (freed blocks are reused, as in the
 // running program). Memory, after giving the heap's free memory back: the peak resident size
-// during one query and one modification, and the resident size kept after the query, both
-// above what the process held before the document was first opened (so the cached text and a
-// parsed document kept count).
+// during one query and one modification, the resident size kept after the query, and the
+// resident size once the page has been idle a while, all above what the process held before
+// the document was first opened (so the cached text and a parsed document kept count).
 
 #include "procstatus.h"
 #include "programpage.h"
@@ -25,13 +25,16 @@
 #include "bridge/bridgedispatcher.h"
 #include "bridge/documentcache.h"
 #include "bridge/documentcommands.h"
+#include "bridge/pagedocuments.h"
 #include "cef/cef_message_router.h"
 #include "platform/doubleclicktime.h"
 #include "platform/mousesettings.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <pugixml.hpp>
 
@@ -149,6 +152,7 @@ struct Figures {
         referenceModify;
     qint64 programPeakKiB = 0;
     qint64 programKeptKiB = 0;
+    qint64 programIdleKiB = 0;
     qint64 referencePeakKiB = 0;
 };
 
@@ -185,6 +189,17 @@ qint64 peakKiB(Work work)
     procstatus::resetPeakMemory();
     work();
     return procstatus::statusKiB("VmHWM");
+}
+
+// The commands let go of a kept parsed document when the page has not used it for a while.
+constexpr int kIdleMs = PageDocuments::kKeptIdleMs + 1000;
+
+qint64 residentAfterIdle()
+{
+    QEventLoop idle;
+    QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
+    idle.exec();
+    return residentKiB();
 }
 
 // One query and one modification each way, for the memory they need, above baseKiB: what the
@@ -272,16 +287,17 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round)
             measure(road, file, referencePath, size.requestsPerRound, figures);
         measureMemory(road, file, referencePath, baseKiB, figures);
+        figures.programIdleKiB = residentAfterIdle() - baseKiB;
         printRow(size.name, "queryProfile, 1st", roadName, figures.programFirstQuery,
                  figures.referenceQuery);
         printRow(size.name, "queryProfile, others", roadName, figures.programQuery,
                  figures.referenceQuery);
         printRow(size.name, "modifyProfile", roadName, figures.programModify,
                  figures.referenceModify);
-        std::printf("  %-6s resident above the start: %s road peak %lld KiB, kept %lld KiB; "
-                    "pugixml peak %lld KiB\n",
+        std::printf("  %-6s resident above the start: %s road peak %lld KiB, kept %lld KiB, "
+                    "%d s later %lld KiB; pugixml peak %lld KiB\n",
                     size.name, roadName, figures.programPeakKiB, figures.programKeptKiB,
-                    figures.referencePeakKiB);
+                    kIdleMs / 1000, figures.programIdleKiB, figures.referencePeakKiB);
     }
     std::printf("goal: every ratio at most 1.5\n");
     return 0;
