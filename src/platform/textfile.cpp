@@ -31,6 +31,26 @@ std::optional<QString> readTextFile(const QString& path)
     return in.readAll();
 }
 
+std::optional<std::string> readTextFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    // Read until the end, whatever size the file claims (text mode drops carriage returns).
+    std::string bytes(std::size_t(qMax<qint64>(file.size(), 0)) + 1, '\0');
+    std::size_t length = 0;
+    for (;;) {
+        if (length == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 read = file.read(&bytes[length], qint64(bytes.size() - length));
+        if (read <= 0)
+            break;
+        length += std::size_t(read);
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
 bool writeTextFileAtomically(const QString& path, const QString& text)
 {
     return writeAtomically(path, [&text](QSaveFile& file) {
