@@ -17,10 +17,17 @@ bool DocumentCache::open(const QString& path)
 {
     if (documentCache.contains(path))
         return true;
-    const std::optional<QString> text = platform::readTextFile(path);
+    std::optional<std::string> text = platform::readTextFileBytes(path);
     if (!text)
         return false;
-    documentCache[path] = Entry{text->toStdString(), ++lastRevision_};
+    if (!utf8text::isPlain(*text)) {
+        // What is no UTF-8, and byte order marks, are read as the text file reader reads them.
+        const std::optional<QString> decoded = platform::readTextFile(path);
+        if (!decoded)
+            return false;
+        text = decoded->toStdString();
+    }
+    documentCache[path] = Entry{std::move(*text), ++lastRevision_};
     return true;
 }
 

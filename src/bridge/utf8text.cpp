@@ -70,6 +70,11 @@ bool isWellFormed(const char* data, std::size_t size)
     return true;
 }
 
+bool isPlain(const std::string& text)
+{
+    return isWellFormed(text.data(), text.size()) && !startsWithByteOrderMark(text, 0);
+}
+
 QString decode(const std::string& utf8)
 {
     // QString::fromUtf8 drops a byte order mark at the start, and only there.
@@ -85,7 +90,7 @@ QString decode(const std::string& utf8)
 
 std::string viaQString(std::string text)
 {
-    if (isWellFormed(text.data(), text.size()) && !startsWithByteOrderMark(text, 0))
+    if (isPlain(text))
         return text;
     return QString::fromUtf8(text.data(), int(text.size())).toStdString();
 }

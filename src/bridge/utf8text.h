@@ -13,6 +13,10 @@ namespace utf8text {
 // without replacing anything.
 bool isWellFormed(const char* data, std::size_t size);
 
+// Whether text is well-formed and starts with no byte order mark: then QString::fromUtf8, and
+// reading it as a UTF-8 text file, give the text whose toUtf8() is text itself.
+bool isPlain(const std::string& text);
+
 // The text whose toUtf8() is utf8, for well-formed utf8. Unlike QString::fromUtf8 it keeps a
 // byte order mark at the start.
 QString decode(const std::string& utf8);

@@ -82,7 +82,11 @@ void TestDocumentCache::storedAsQStringWouldHoldIt()
 void TestDocumentCache::readTextKeptAsRead_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::newRow("UTF-8, carriage returns") << QByteArray("<r a=\"\xC3\xA9\"/>\r\n<s/>\r<t/>\r\n");
+    QTest::newRow("NUL") << QByteArray("<r/>\0<s/>", 9);
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<r/>\n");
     QTest::newRow("two byte order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<r/>\n");
+    QTest::newRow("UTF-16 with its byte order mark") << QByteArray("\xFF\xFE<\0r\0/\0>\0", 10);
     QTest::newRow("not UTF-8, carriage returns") << QByteArray("<r a=\"\xE9\"/>\r\n<s/>\r\n");
 }
 
