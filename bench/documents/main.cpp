@@ -14,7 +14,8 @@
 //
 // Times are taken with the heap as the process leaves it (freed blocks are reused, as in the
 // running program). Memory, after giving the heap's free memory back: the peak resident size
-// during one query and one modification, the resident size kept after the query, and the
+// during one query and one modification (and during the first request, which reads the file),
+// the resident size kept after the query, and the
 // resident size once the page has been idle a while, all above what the process held before
 // the document was first opened (so the cached text and a parsed document kept count).
 
@@ -150,6 +151,7 @@ Road dispatcherRoad(const BridgeDispatcher& dispatcher)
 struct Figures {
     std::vector<double> programFirstQuery, programQuery, referenceQuery, programModify,
         referenceModify;
+    qint64 programOpenPeakKiB = 0;
     qint64 programPeakKiB = 0;
     qint64 programKeptKiB = 0;
     qint64 programIdleKiB = 0;
@@ -283,7 +285,8 @@ int main(int argc, char** argv)
             appDir.filePath(QStringLiteral("ref-%1.xml").arg(size.bytes)).toStdString();
         Figures figures;
         const qint64 baseKiB = residentKiB();
-        road(queryRequest(file), 1); // reads the file into the cache
+        // The first request reads the file into the cache.
+        figures.programOpenPeakKiB = peakKiB([&] { road(queryRequest(file), 1); }) - baseKiB;
         for (int round = 0; round < rounds; ++round)
             measure(road, file, referencePath, size.requestsPerRound, figures);
         measureMemory(road, file, referencePath, baseKiB, figures);
@@ -294,10 +297,12 @@ int main(int argc, char** argv)
                  figures.referenceQuery);
         printRow(size.name, "modifyProfile", roadName, figures.programModify,
                  figures.referenceModify);
-        std::printf("  %-6s resident above the start: %s road peak %lld KiB, kept %lld KiB, "
-                    "%d s later %lld KiB; pugixml peak %lld KiB\n",
-                    size.name, roadName, figures.programPeakKiB, figures.programKeptKiB,
-                    kIdleMs / 1000, figures.programIdleKiB, figures.referencePeakKiB);
+        std::printf("  %-6s resident above the start: %s road peak %lld KiB (first request, "
+                    "reading the file: %lld KiB), kept %lld KiB, %d s later %lld KiB; "
+                    "pugixml peak %lld KiB\n",
+                    size.name, roadName, figures.programPeakKiB, figures.programOpenPeakKiB,
+                    figures.programKeptKiB, kIdleMs / 1000, figures.programIdleKiB,
+                    figures.referencePeakKiB);
     }
     std::printf("goal: every ratio at most 1.5\n");
     return 0;
