@@ -1,0 +1,84 @@
+// Program-bound modes end to end: a program bound to mode 2 in the page, the program started and
+// ended while the window is hidden, and the keyboard switched to mode 2's profile and back.
+
+#include "pagesession.h"
+#include "x11windows.h"
+#include "zqa_test.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPageModes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        session = std::make_unique<PageSession>();
+        QVERIFY2(session->prepare(), qPrintable(session->error()));
+        QVERIFY2(session->start(), qPrintable(session->error()));
+        QVERIFY(session->page().waitFor("document.querySelector('#device-list')"));
+    }
+
+    void cleanup()
+    {
+        if (program) {
+            program->kill();
+            program->waitForFinished(5000);
+        }
+        program.reset();
+        session.reset();
+    }
+
+    void boundProgramSwitchesModeWhileHidden()
+    {
+        // A copy of its own, so no other test's copies of the idle program count.
+        QTemporaryDir programDir;
+        const QString programPath = programDir.filePath("zqa-bound-game");
+        QVERIFY(QFile::copy(QStringLiteral(IDLE_PROGRAM_PATH), programPath));
+        QVERIFY(QFile::setPermissions(programPath, QFile::ReadOwner | QFile::ExeOwner));
+
+        DevToolsClient& page = session->page();
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-2-path"));
+        QVERIFY(page.insertText(programPath));
+        QVERIFY(page.click("#mode-2-bind"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
+            QStringLiteral("<mode index=\"2\" name=\"\" bindingProcess=\"%1\"").arg(programPath).toUtf8()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), 5000);
+
+        // The monitor reads the bindings when it starts; after a restart the page shows them.
+        QVERIFY2(session->restart(), qPrintable(session->error()));
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QCOMPARE(page.evaluate("document.querySelector('#mode-2-path').value").toString(), programPath);
+
+        QVERIFY(x11windows::requestClose(session->windowId()));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->windowViewable(), 5000);
+        program = std::make_unique<QProcess>();
+        program->start(programPath, QStringList());
+        QVERIFY(program->waitForStarted(5000));
+
+        // Mode 2's profile (static red, Win key lock) reaches the keyboard within a polling cycle.
+        QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0201"), 10000);
+        QCOMPARE(session->simProperty(1, 1), QStringLiteral("0x01"));
+        QCOMPARE(session->simProperty(2, 2), QStringLiteral("0x03,0x01"));
+        const QString reason = page.evaluate("document.querySelector('#modes-reason').textContent").toString();
+        QVERIFY2(reason.contains(QStringLiteral("Mode 2 — bound to %1, running since ").arg(programPath)), qPrintable(reason));
+        QVERIFY(page.evaluate("document.querySelector('#mode-pill').textContent").toString().contains("zqa-bound-game"));
+
+        program->kill();
+        program->waitForFinished(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), 10000);
+        QCOMPARE(session->simProperty(2, 2), QStringLiteral("0x03,0x00"));
+        QVERIFY(page.evaluate("document.querySelector('#modes-reason').textContent").toString().contains("chosen by you"));
+    }
+
+private:
+    std::unique_ptr<PageSession> session;
+    std::unique_ptr<QProcess> program;
+};
+
+ZQA_TEST_CLASS(TestPageModes)
+#include "testpagemodes.moc"
