@@ -181,20 +181,6 @@ bool DevToolsClient::insertText(const QString& text)
     return !result.contains("error");
 }
 
-bool DevToolsClient::pressKey(const QString& key, const QString& code, int keyCode, int modifiers)
-{
-    for (const char* type : {"rawKeyDown", "keyUp"}) {
-        QJsonObject event{{"type", type}, {"key", key}, {"code", code}, {"modifiers", modifiers},
-                          {"windowsVirtualKeyCode", keyCode}, {"nativeVirtualKeyCode", keyCode}};
-        const QJsonObject result = call("Input.dispatchKeyEvent", event);
-        if (result.contains("error")) {
-            error = result.value("error").toString();
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DevToolsClient::focus(const QString& selector)
 {
     return evaluate(QStringLiteral("(() => { const e = document.querySelector(%1); if (!e) return false;"

@@ -36,9 +36,8 @@ public:
     bool clickAt(const QPointF& point, int clickCount = 1);
     // Text as typed into the focused element.
     bool insertText(const QString& text);
-    // One key press and release: DOM key, code and Windows key code (e.g. "Enter", "Enter", 13),
-    // modifiers as the protocol counts them (Alt 1, Ctrl 2, Meta 4, Shift 8).
-    bool pressKey(const QString& key, const QString& code, int keyCode, int modifiers = 0);
+    // Key presses are not offered: Qt WebEngine 5.15 leaves Input.dispatchKeyEvent unanswered and
+    // drops the renderer's input channel, so tests press keys on the X display instead.
     // Moves the keyboard focus to the first element matching `selector`, as tabbing to it would.
     bool focus(const QString& selector);
 

@@ -49,6 +49,7 @@ bool PageSession::prepare()
 {
     root = std::make_unique<QTemporaryDir>();
     const QString built = QStringLiteral(ZQA_APP_DIR);
+    QDir().mkpath(appPath(QString()));
     for (const char* file : {"velk", "libdc.so", "devsim-ctl"}) {
         if (!QFile::copy(built + "/" + file, appPath(file))) {
             message = QStringLiteral("cannot copy %1").arg(file);
@@ -82,7 +83,6 @@ QString PageSession::homePath(const QString& relative) const
 
 bool PageSession::start(const QStringList& arguments)
 {
-    QDir().mkpath(appPath(QString()));
     port = DevToolsClient::freePort();
     process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -164,6 +164,13 @@ QByteArray PageSession::documentOnDisk() const
 {
     QFile file(appPath("view/xml/configuration.xml"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool PageSession::pressKeys(const QStringList& keys) const
+{
+    const QString window = QString::number(windowId());
+    return QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+        && QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers", "--delay", "40"} + keys) == 0;
 }
 
 unsigned long PageSession::windowId() const

@@ -44,6 +44,10 @@ public:
     // The page's profile document as written to disk.
     QByteArray documentOnDisk() const;
 
+    // Keys pressed on the test display (xdotool names: "End", "ctrl+a", "Down") with the
+    // program's window focused, so they reach the page's focused element as a user's would.
+    bool pressKeys(const QStringList& keys) const;
+
     // The program's window on the test display.
     unsigned long windowId() const;
     QRect windowGeometry() const;

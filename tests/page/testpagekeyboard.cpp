@@ -45,9 +45,7 @@ private slots:
         QVERIFY(page.click("#nav [data-view=lighting]"));
         QVERIFY(page.click("#effect-choices [data-value=breathing]"));
         QVERIFY(page.click("#lighting-brightness"));
-        QVERIFY(page.pressKey("End", "End", 35));
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(page.pressKey("ArrowLeft", "ArrowLeft", 37));
+        QVERIFY(session->pressKeys({"End", "Left", "Left", "Left", "Left", "Left"}));
         QVERIFY(page.click("button.swatch[title='#3ddc84']"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 8), QStringLiteral("0x02,0x5f,0x03,0x3d,0xdc,0x84,0x00,0x00"), 5000);
         QVERIFY(!session->screenshot("lighting-1024x700").isEmpty());
@@ -60,17 +58,17 @@ private slots:
         QVERIFY(page.click("#nav [data-view=keys]"));
         QVERIFY(page.click("[data-key='58:0']")); // Caps Lock
         QVERIFY(page.focus("#key-action"));
-        for (int i = 0; i < 3; ++i) // default -> another key -> macro -> disabled
-            QVERIFY(page.pressKey("ArrowDown", "ArrowDown", 40));
+        // default -> another key -> macro -> disabled
+        QVERIFY(session->pressKeys({"Down", "Down", "Down"}));
         QTRY_VERIFY_WITH_TIMEOUT(session->simProperty(3, 8).startsWith("0x3a,0x00,0x03,0x00,0x00"), 5000);
         QVERIFY(page.waitFor("document.querySelector('#remap-list')?.textContent.includes('Caps')"));
         QVERIFY(!session->screenshot("keys-1024x700").isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
-            "<lighting effect=\"breathing\" brightness=\"95\" speed=\"3\" color=\"#3ddc84\"/>"), 5000);
+            "<lighting effect=\"breathing\" brightness=\"95\" speed=\"3\" color=\"#3ddc84\" />"), 5000);
         const QByteArray document = session->documentOnDisk();
         QVERIFY(document.contains("<performance pollingRate=\"500\" winLock=\"true\""));
-        QVERIFY(document.contains("<key code=\"58\" ext=\"false\" action=\"disabled\"/>"));
+        QVERIFY(document.contains("<key code=\"58\" ext=\"false\" action=\"disabled\" />"));
     }
 
     void pluggedKeyboardGetsProfileAndSettingsSurviveRestart()
@@ -94,7 +92,7 @@ private slots:
         // The user's mode is kept too.
         QVERIFY(page.click("#mode-switch [data-mode='3']"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0301"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mode index=\"3\" name=\"\" bindingProcess=\"\" default=\"true\"/>"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mode index=\"3\" name=\"\" bindingProcess=\"\" default=\"true\" />"), 5000);
         QCOMPARE(session->simProperty(1, 8), QStringLiteral("0x02,0x50,0x03,0x3a,0x7b,0xd5,0x00,0x00"));
 
         QVERIFY2(session->restart(), qPrintable(session->error()));

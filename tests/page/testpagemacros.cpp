@@ -67,9 +67,9 @@ private slots:
         QVERIFY(page.click("#nav [data-view=macros]"));
         QVERIFY(page.click("#macro-new"));
         QVERIFY(page.click("#macro-name"));
-        QVERIFY(page.pressKey("a", "KeyA", 65, 2)); // Ctrl+A
+        QVERIFY(session->pressKeys({"ctrl+a"}));
         QVERIFY(page.insertText("Combo"));
-        QVERIFY(page.pressKey("Tab", "Tab", 9));
+        QVERIFY(session->pressKeys({"Tab"}));
 
         QVERIFY(page.click("#macro-record"));
         QVERIFY(page.waitFor("document.querySelector('#macro-recording')"));
@@ -84,8 +84,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).contains("name=\"Combo\""), 5000);
         const QByteArray recorded = macroElement(session->documentOnDisk());
         QCOMPARE(recorded.count("<step "), 7);
-        QVERIFY(recorded.contains("<step type=\"down\" code=\"30\" ext=\"false\"/>")); // a
-        QVERIFY(recorded.contains("<step type=\"up\" code=\"48\" ext=\"false\"/>"));   // b
+        QVERIFY(recorded.contains("<step type=\"down\" code=\"30\" ext=\"false\" />")); // a
+        QVERIFY(recorded.contains("<step type=\"up\" code=\"48\" ext=\"false\" />"));   // b
 
         QVERIFY(page.click("#macro-write"));
         QVERIFY2(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('identical')", 5000),
@@ -98,9 +98,9 @@ private slots:
         QVERIFY(page.waitFor("document.querySelectorAll('#macro-steps li').length === 6"));
         QVERIFY(page.click("#macro-delays-fixed"));
         QVERIFY(page.click("#macro-fixed-delay"));
-        QVERIFY(page.pressKey("a", "KeyA", 65, 2));
+        QVERIFY(session->pressKeys({"ctrl+a"}));
         QVERIFY(page.insertText("40"));
-        QVERIFY(page.pressKey("Tab", "Tab", 9));
+        QVERIFY(session->pressKeys({"Tab"}));
         QVERIFY(page.waitFor("document.querySelector('#macro-memory').textContent.includes('This macro: 28 bytes')"));
         QVERIFY(page.click("#macro-write"));
         QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('28 bytes')", 5000));
@@ -112,8 +112,7 @@ private slots:
 
         // Assigned to F1 (the second key of the list).
         QVERIFY(page.focus("#macro-assign"));
-        QVERIFY(page.pressKey("ArrowDown", "ArrowDown", 40));
-        QVERIFY(page.pressKey("ArrowDown", "ArrowDown", 40));
+        QVERIFY(session->pressKeys({"Down", "Down"}));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 4), QStringLiteral("0x3b,0x00,0x02,0x01"), 5000);
     }
 
