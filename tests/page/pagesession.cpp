@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 
 #include <unistd.h>
@@ -188,8 +189,11 @@ bool PageSession::windowViewable() const
     return x11windows::viewableCount(kTitle) > 0;
 }
 
-QString PageSession::screenshot(const QString& name) const
+QString PageSession::screenshot(const QString& name)
 {
+    // Two animation frames, then a moment for the compositor to reach the X server.
+    devtools.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))");
+    QTest::qWait(400);
     const QRect geometry = windowGeometry();
     const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
         0, geometry.x(), geometry.y(), geometry.width(), geometry.height());

@@ -52,8 +52,9 @@ public:
     unsigned long windowId() const;
     QRect windowGeometry() const;
     bool windowViewable() const;
-    // Saves a picture of the window into the test's output folder; its path, or empty.
-    QString screenshot(const QString& name) const;
+    // Saves a picture of the window, once the page has painted its latest changes, into the
+    // test's output folder; its path, or empty.
+    QString screenshot(const QString& name);
     static QString outputFolder();
 
     QString error() const { return message; }

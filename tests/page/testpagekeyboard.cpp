@@ -122,10 +122,6 @@ private slots:
         DevToolsClient& page = session->page();
         QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         QCOMPARE(session->windowGeometry().size(), QSize(1024, 700));
-        QVERIFY(page.click("#nav [data-view=macros]"));
-        QVERIFY(page.click("#macro-new"));
-        QVERIFY(page.waitFor("document.querySelector('#macro-name')"));
-        QVERIFY(!session->screenshot("macros-1024x700").isEmpty());
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(!session->screenshot("modes-1024x700").isEmpty());
         QVERIFY(page.click("#nav [data-view=settings]"));
@@ -135,10 +131,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session->windowGeometry().size(), QSize(1600, 1200), 5000);
         QVERIFY(page.click("#nav [data-view=keys]"));
         QVERIFY(page.click("[data-key='30:0']"));
-        QTest::qWait(300);
         QVERIFY(!session->screenshot("keys-maximised").isEmpty());
         QVERIFY(page.click("#nav [data-view=keyboard]"));
-        QTest::qWait(300);
         QVERIFY(!session->screenshot("keyboard-maximised").isEmpty());
         // A double click on the title bar restores the earlier size.
         QVERIFY(page.clickAt(QPointF(300, 20), 1));

@@ -80,6 +80,7 @@ private slots:
         QVERIFY(text("#macro-steps").contains("press") && text("#macro-steps").contains("release"));
         QVERIFY(text("#macro-memory").contains("This macro: 32 bytes"));
         QVERIFY(text("#macro-memory").contains("8 160 of 8 192"));
+        QVERIFY(!session->screenshot("macros-1024x700").isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).contains("name=\"Combo\""), 5000);
         const QByteArray recorded = macroElement(session->documentOnDisk());
@@ -104,9 +105,9 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#macro-memory').textContent.includes('This macro: 28 bytes')"));
         QVERIFY(page.click("#macro-write"));
         QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('28 bytes')", 5000));
-        QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).count("<step ") == 6, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).contains("delays=\"fixed\" fixedDelay=\"40\""), 5000);
         const QByteArray edited = macroElement(session->documentOnDisk());
-        QVERIFY(edited.contains("delays=\"fixed\" fixedDelay=\"40\""));
+        QCOMPARE(edited.count("<step "), 6);
         QCOMPARE(session->simMemory(0x1000, 32), expectedBytes(edited, 40) + QStringLiteral(",0x00,0x00,0x00,0x00"));
         QCOMPARE(session->simProperty(4, 4), QStringLiteral("0x00,0x10,0x1c,0x00"));
 

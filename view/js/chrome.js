@@ -17,7 +17,6 @@ function setMaximised(value) {
   button.dataset.i18nTitle = value ? 'window.restore' : 'window.maximise';
   button.title = t(button.dataset.i18nTitle);
   button.setAttribute('aria-label', button.title);
-  button.innerHTML = value ? '&#10697;' : '&#9633;';
   document.documentElement.classList.toggle('maximised', value);
 }
 
