@@ -51,8 +51,14 @@ QList<ProcessMemory> processTreeMemory(int rootPid)
         for (auto it = parents.begin(); it != parents.end(); ++it)
             if (it.value() == tree.at(i))
                 tree.append(it.key());
-    QList<ProcessMemory> result;
+    QMap<int, QString> roles;
     for (int pid : tree)
-        result.append(ProcessMemory{pid, pid == rootPid ? QStringLiteral("browser") : roleOf(pid), pssOf(pid)});
+        roles.insert(pid, pid == rootPid ? QStringLiteral("browser") : roleOf(pid));
+    QList<ProcessMemory> result;
+    for (int pid : tree) {
+        // Renderers are forked from the zygote and keep its command line.
+        const bool forkedByZygote = roles.value(parents.value(pid)) == QLatin1String("zygote");
+        result.append(ProcessMemory{pid, forkedByZygote ? QStringLiteral("renderer") : roles.value(pid), pssOf(pid)});
+    }
     return result;
 }

@@ -7,7 +7,7 @@
 
 struct ProcessMemory {
     int pid = 0;
-    QString role;      // "browser" for the root, else the Chromium --type= value
+    QString role;      // "browser" for the root, "renderer" for the zygote's forks, else --type=
     qint64 pssKiB = 0;
 };
 

@@ -34,6 +34,7 @@ function adoptKeyboardReport({ type, value }) {
 }
 
 async function start() {
+  performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
   applyTexts();
   initTitlebar();
@@ -47,6 +48,7 @@ async function start() {
   const conf = loadConf();
   try {
     state.doc = await loadDocument();
+    performance.mark('document-loaded');
   } catch (error) {
     toast(t('error.document', { text: error.text || error.message }), 'error');
     return;
