@@ -174,6 +174,23 @@ bool PageSession::pressKeys(const QStringList& keys) const
         && QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers", "--delay", "40"} + keys) == 0;
 }
 
+bool PageSession::answerFileDialog(const QString& title, const QString& path) const
+{
+    QList<x11windows::TopLevel> dialogs;
+    for (int i = 0; i < 100 && dialogs.isEmpty(); ++i) {
+        QTest::qWait(100);
+        for (const x11windows::TopLevel& window : x11windows::withTitle(title))
+            if (window.viewable)
+                dialogs << window;
+    }
+    if (dialogs.isEmpty())
+        return false;
+    const QString window = QString::number(dialogs.first().id);
+    return QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+        && QProcess::execute("xdotool", {"type", "--delay", "20", path}) == 0
+        && QProcess::execute("xdotool", {"key", "Return"}) == 0;
+}
+
 unsigned long PageSession::windowId() const
 {
     return x11windows::withTitle(kTitle).value(0).id;

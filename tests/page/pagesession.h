@@ -48,6 +48,9 @@ public:
     // program's window focused, so they reach the page's focused element as a user's would.
     bool pressKeys(const QStringList& keys) const;
 
+    // Waits for the program's file dialog titled `title`, types `path` into it and accepts it.
+    bool answerFileDialog(const QString& title, const QString& path) const;
+
     // The program's window on the test display.
     unsigned long windowId() const;
     QRect windowGeometry() const;

@@ -75,6 +75,33 @@ private slots:
         QVERIFY(page.evaluate("document.querySelector('#modes-reason').textContent").toString().contains("chosen by you"));
     }
 
+    void exportsAndImportsAProfileThroughFileDialogs()
+    {
+        DevToolsClient& page = session->page();
+        QVERIFY(page.waitFor("document.documentElement.dataset.conf", 10000));
+        if (page.evaluate("document.documentElement.dataset.conf").toString() != QLatin1String("loaded"))
+            QSKIP("the program does not offer its file dialogs yet");
+        const QString exported = session->homePath("Documents/mode1");
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-1-export"));
+        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd"), 5000);
+        QFile file(exported + ".pfd");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4).toHex(), QByteArray("0a0b0c0d"));
+        QVERIFY(QByteArray::fromBase64(file.readAll().mid(4)).contains("<lighting effect=\"wave\""));
+
+        // Changed, then the export imported again: the profile and the keyboard are as exported.
+        QVERIFY(page.click("#nav [data-view=lighting]"));
+        QVERIFY(page.click("#effect-choices [data-value=off]"));
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x00"), 5000);
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-1-import"));
+        QVERIFY(session->answerFileDialog("OpenFileDialog", exported + ".pfd"));
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x03"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"wave\""), 5000);
+    }
+
 private:
     std::unique_ptr<PageSession> session;
     std::unique_ptr<QProcess> program;
