@@ -3,40 +3,22 @@
 // keyboard plugged in later getting the profile, settings that survive a restart, the
 // keyboard's own reports, the window's size commands and screenshots of the main views.
 
-#include "pagesession.h"
+#include "pagetest.h"
 #include "zqa_test.h"
 
 #include <QtTest>
 
-namespace {
-
-QString text(DevToolsClient& page, const QString& selector)
-{
-    return page.evaluate(QStringLiteral("document.querySelector('%1')?.textContent ?? ''").arg(selector)).toString();
-}
-
-} // namespace
-
-class TestPageKeyboard : public QObject {
+class TestPageKeyboard : public PageTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        session = std::make_unique<PageSession>();
-        QVERIFY2(session->prepare(), qPrintable(session->error()));
-        QVERIFY2(session->start(), qPrintable(session->error()));
-    }
-
-    void cleanup() { session.reset(); }
-
     void keyboardSettingsLandOnKeyboardAndDisk()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY2(page.waitFor("document.querySelector('#device-list .device-name')?.textContent === 'ZQA300'"),
                  qPrintable(page.lastError()));
-        QVERIFY(text(page, "#device-list dl").contains("1.0.0"));
-        QVERIFY(text(page, "#device-list dl").contains("SN00000001"));
+        QVERIFY(text("#device-list dl").contains("1.0.0"));
+        QVERIFY(text("#device-list dl").contains("SN00000001"));
         // The keyboard found at start has the user's mode written: profile 1, then notified.
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 8), QStringLiteral("0x03,0x50,0x03,0xd2,0x30,0x2c,0x00,0x00"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), 5000);
@@ -73,7 +55,7 @@ private slots:
 
     void pluggedKeyboardGetsProfileAndSettingsSurviveRestart()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), 5000);
 
@@ -105,7 +87,7 @@ private slots:
 
     void keyboardReportsChangeTheProfile()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         session->devsim({"keydata", PageSession::kKeyboard, "0232"});
         QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50 %')", 5000),
@@ -119,7 +101,7 @@ private slots:
 
     void windowSizeCommandsAndScreenshots()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         QCOMPARE(session->windowGeometry().size(), QSize(1024, 700));
         QVERIFY(page.click("#nav [data-view=modes]"));
@@ -146,9 +128,6 @@ private slots:
         page.call("Input.dispatchMouseEvent", {{"type", "mouseReleased"}, {"x", 340}, {"y", 50}, {"button", "left"}, {"buttons", 0}, {"clickCount", 1}});
         QTRY_COMPARE_WITH_TIMEOUT(session->windowGeometry().topLeft(), before + QPoint(40, 30), 5000);
     }
-
-private:
-    std::unique_ptr<PageSession> session;
 };
 
 ZQA_TEST_CLASS(TestPageKeyboard)

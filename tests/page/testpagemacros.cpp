@@ -2,7 +2,7 @@
 // keyboard hook, the steps are edited, the macro is written into the simulated keyboard's macro
 // memory and read back, and assigned to a key. Recording also runs with the window hidden.
 
-#include "pagesession.h"
+#include "pagetest.h"
 #include "zqa_test.h"
 #include "x11windows.h"
 
@@ -47,23 +47,21 @@ bool typeOnDisplay(const QStringList& keys)
 
 } // namespace
 
-class TestPageMacros : public QObject {
+class TestPageMacros : public PageTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        session = std::make_unique<PageSession>();
-        QVERIFY2(session->prepare(), qPrintable(session->error()));
-        QVERIFY2(session->start(), qPrintable(session->error()));
-        QVERIFY(session->page().waitFor("document.querySelector('#device-list')"));
+        PageTest::init();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(page().waitFor("document.querySelector('#device-list')"));
     }
-
-    void cleanup() { session.reset(); }
 
     void recordedMacroReadsBackAsRecorded()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=macros]"));
         QVERIFY(page.click("#macro-new"));
         QVERIFY(page.click("#macro-name"));
@@ -119,7 +117,7 @@ private slots:
 
     void recordsWhileTheWindowIsHidden()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=macros]"));
         QVERIFY(page.click("#macro-new"));
         QVERIFY(page.click("#macro-record"));
@@ -130,14 +128,6 @@ private slots:
         QVERIFY2(page.waitFor("document.querySelectorAll('#macro-steps li').length === 3", 5000), qPrintable(page.lastError()));
         QVERIFY(page.evaluate("document.querySelector('#macro-steps').textContent").toString().contains("Enter"));
     }
-
-private:
-    QString text(const QString& selector)
-    {
-        return session->page().evaluate(QStringLiteral("document.querySelector('%1')?.textContent ?? ''").arg(selector)).toString();
-    }
-
-    std::unique_ptr<PageSession> session;
 };
 
 ZQA_TEST_CLASS(TestPageMacros)

@@ -1,7 +1,7 @@
 // Program-bound modes end to end: a program bound to mode 2 in the page, the program started and
 // ended while the window is hidden, and the keyboard switched to mode 2's profile and back.
 
-#include "pagesession.h"
+#include "pagetest.h"
 #include "x11windows.h"
 #include "zqa_test.h"
 
@@ -10,16 +10,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPageModes : public QObject {
+class TestPageModes : public PageTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        session = std::make_unique<PageSession>();
-        QVERIFY2(session->prepare(), qPrintable(session->error()));
-        QVERIFY2(session->start(), qPrintable(session->error()));
-        QVERIFY(session->page().waitFor("document.querySelector('#device-list')"));
+        PageTest::init();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(page().waitFor("document.querySelector('#device-list')"));
     }
 
     void cleanup()
@@ -29,7 +29,7 @@ private slots:
             program->waitForFinished(5000);
         }
         program.reset();
-        session.reset();
+        PageTest::cleanup();
     }
 
     void boundProgramSwitchesModeWhileHidden()
@@ -40,7 +40,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(IDLE_PROGRAM_PATH), programPath));
         QVERIFY(QFile::setPermissions(programPath, QFile::ReadOwner | QFile::ExeOwner));
 
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(page.click("#mode-2-path"));
         QVERIFY(page.insertText(programPath));
@@ -77,7 +77,7 @@ private slots:
 
     void exportsAndImportsAProfileThroughFileDialogs()
     {
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.waitFor("document.documentElement.dataset.conf", 10000));
         if (page.evaluate("document.documentElement.dataset.conf").toString() != QLatin1String("loaded"))
             QSKIP("the program does not offer its file dialogs yet");
@@ -103,7 +103,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<PageSession> session;
     std::unique_ptr<QProcess> program;
 };
 

@@ -3,32 +3,30 @@
 // about box names the configured version, and where the program does not answer a command the
 // page says so instead of waiting silently.
 
-#include "pagesession.h"
+#include "pagetest.h"
 #include "zqa_test.h"
 
 #include <QFile>
 #include <QtTest>
 
-class TestPageSettings : public QObject {
+class TestPageSettings : public PageTest {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        session = std::make_unique<PageSession>();
-        QVERIFY2(session->prepare(), qPrintable(session->error()));
-        QVERIFY2(session->start(), qPrintable(session->error()));
-        QVERIFY(session->page().waitFor("document.documentElement.dataset.conf", 10000));
-        confAnswered = session->page().evaluate("document.documentElement.dataset.conf").toString() == QLatin1String("loaded");
+        PageTest::init();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(page().waitFor("document.documentElement.dataset.conf", 10000));
+        confAnswered = page().evaluate("document.documentElement.dataset.conf").toString() == QLatin1String("loaded");
     }
-
-    void cleanup() { session.reset(); }
 
     void unansweredCommandsAreShown()
     {
         if (confAnswered)
             QSKIP("the program answers getConf");
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=settings]"));
         QVERIFY(page.evaluate("document.querySelector('#settings-unavailable').textContent").toString()
                     .contains("No answer from the program to getConf"));
@@ -42,7 +40,7 @@ private slots:
     {
         if (!confAnswered)
             QSKIP("the program does not answer getConf yet");
-        DevToolsClient& page = session->page();
+        DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=settings]"));
         QVERIFY(page.evaluate("document.querySelector('#about-version').textContent").toString().contains("1.0.0"));
 
@@ -89,7 +87,6 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    std::unique_ptr<PageSession> session;
     bool confAnswered = false;
 };
 
