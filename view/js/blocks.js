@@ -47,10 +47,6 @@ export function colorBytes(color) {
   return [(value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff];
 }
 
-export function colorText([r, g, b]) {
-  return '#' + [r, g, b].map((c) => c.toString(16).padStart(2, '0')).join('');
-}
-
 // Lighting: effect, brightness 0-100, speed 1-5, red, green, blue, two reserved bytes.
 export function encodeLighting(lighting) {
   const effect = Math.max(0, EFFECTS.indexOf(lighting.effect));
@@ -58,26 +54,11 @@ export function encodeLighting(lighting) {
     ...colorBytes(lighting.color)], PROP_SIZE[PROP.LIGHTING]);
 }
 
-export function decodeLighting(bytes) {
-  return {
-    effect: EFFECTS[bytes[0]] || 'off',
-    brightness: clamp(bytes[1], 0, 100),
-    speed: clamp(bytes[2], 1, 5),
-    color: colorText(bytes.slice(3, 6)),
-  };
-}
-
 // Performance: polling-rate code (125/250/500/1000 Hz = 0-3), toggle bits, two reserved bytes.
 export function encodePerformance(performance) {
   const rate = Math.max(0, POLLING_RATES.indexOf(Number(performance.pollingRate)));
   const flags = TOGGLES.reduce((bits, name, bit) => bits | (performance[name] ? 1 << bit : 0), 0);
   return padded([rate, flags], PROP_SIZE[PROP.PERFORMANCE]);
-}
-
-export function decodePerformance(bytes) {
-  const performance = { pollingRate: POLLING_RATES[bytes[0]] || 1000 };
-  TOGGLES.forEach((name, bit) => { performance[name] = (bytes[1] & (1 << bit)) !== 0; });
-  return performance;
 }
 
 // Remap table: 64 entries of source scan code, source extended flag, action, value
@@ -93,19 +74,6 @@ export function encodeRemap(keys) {
     bytes.push(key.code & 0xff, key.ext ? 1 : 0, action, value & 0xff);
   });
   return padded(bytes, PROP_SIZE[PROP.REMAP]);
-}
-
-export function decodeRemap(bytes) {
-  const keys = [];
-  for (let i = 0; i + 3 < bytes.length; i += 4) {
-    const action = Object.keys(REMAP_ACTIONS).find((name) => REMAP_ACTIONS[name] === bytes[i + 2]);
-    if (!action) break;
-    const key = { code: bytes[i], ext: bytes[i + 1] === 1, action };
-    if (action === 'key') Object.assign(key, { target: bytes[i + 3] & 0x7f, targetExt: (bytes[i + 3] & 0x80) !== 0 });
-    if (action === 'macro') key.slot = bytes[i + 3];
-    keys.push(key);
-  }
-  return keys;
 }
 
 // Macro directory: one 4-byte entry per slot 1-16, address and length little-endian;
@@ -157,18 +125,6 @@ export function encodeMacro(macro) {
     }
   });
   return bytes;
-}
-
-export function decodeMacro(bytes) {
-  if (bytes[0] !== MACRO_MAGIC) return null;
-  const steps = [];
-  for (let i = 0; i < bytes[1]; ++i) {
-    const [type, a, b, c] = bytes.slice(4 + i * 4, 8 + i * 4);
-    if (type === STEP.delay) steps.push({ type: 'delay', ms: a | (b << 8) | (c << 16) });
-    else if (type === STEP.down || type === STEP.up) steps.push({ type: type === STEP.down ? 'down' : 'up', code: a, ext: b === 1 });
-    else return null;
-  }
-  return { repeat: MACRO_REPEAT[bytes[2]] || 'once', steps };
 }
 
 // Where a macro of `length` bytes fits, leaving out the slot being rewritten; null when full.

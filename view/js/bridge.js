@@ -16,19 +16,9 @@ export class BridgeError extends Error {
 
 let reporter = (error) => console.error(error);
 const pending = new Set();
-const pendingListeners = new Set();
 
 export function setErrorReporter(report) {
   reporter = report;
-}
-
-// Called with the number of requests still waiting, whenever it changes.
-export function onPendingChange(listener) {
-  pendingListeners.add(listener);
-}
-
-function notifyPending() {
-  pendingListeners.forEach((listener) => listener(pending.size));
 }
 
 export function available() {
@@ -54,7 +44,6 @@ export function rawRequest(text, label, { timeoutMs = DEFAULT_TIMEOUT_MS, report
       settled = true;
       clearTimeout(entry.timer);
       pending.delete(entry);
-      notifyPending();
       action();
     };
     entry.id = window.cefQuery({
@@ -76,7 +65,6 @@ export function rawRequest(text, label, { timeoutMs = DEFAULT_TIMEOUT_MS, report
       }), timeoutMs);
     }
     pending.add(entry);
-    notifyPending();
   });
 }
 

@@ -232,7 +232,3 @@ export function initMacroView() {
   render();
 }
 
-export function isRecording() {
-  return recording;
-}
-
