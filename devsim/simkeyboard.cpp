@@ -55,6 +55,14 @@ void SimKeyboard::loadStoredData()
     }
 }
 
+SimDeviceInfo SimKeyboard::reportedInfo() const
+{
+    SimDeviceInfo reported = deviceInfo;
+    if (!runtimeInfo.firmwareVersion.isEmpty())
+        reported.Version = runtimeInfo.firmwareVersion;
+    return reported;
+}
+
 SimKeyboard::Visibility SimKeyboard::visibility(Clock::time_point now) const
 {
     if (!deviceInfo.present)
@@ -163,6 +171,14 @@ int32_t SimKeyboard::finishUpdate()
     if (folderExists())
         writeFileAtomically(folder->firmwarePath(deviceInfo.name),
                             firmware.left(int(verifiedLength)));
+    static const QByteArray versionTag("VERSION=");
+    const QByteArray written = firmware.left(int(verifiedLength));
+    if (written.startsWith(versionTag)) {
+        QByteArray version = written.mid(versionTag.size(), 16);
+        for (char end : {'\0', '\n', '\r'})
+            version = version.left(version.indexOf(end) < 0 ? version.size() : version.indexOf(end));
+        runtimeInfo.firmwareVersion = QString::fromUtf8(version);
+    }
     runtimeInfo.updateMode = false;
     firmwareErased = false;
     firmwareVerified = false;

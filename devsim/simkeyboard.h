@@ -28,6 +28,8 @@ public:
     SimKeyboard(const SimStateFolder& folder, const SimDeviceInfo& info);
 
     const SimDeviceInfo& info() const { return deviceInfo; }
+    // The record the library reports: info() with the version of the finished firmware.
+    SimDeviceInfo reportedInfo() const;
     void setInfo(const SimDeviceInfo& info) { deviceInfo = info; }
     const SimRuntimeInfo& runtime() const { return runtimeInfo; }
     Visibility visibility(Clock::time_point now) const;
@@ -39,7 +41,8 @@ public:
     void notify(uint16_t value);
 
     // Firmware update: reset into update mode (visible after the delay), erase, write blocks,
-    // check the CRC-32 of the written data, finish back into normal mode.
+    // check the CRC-32 of the written data, finish back into normal mode. Firmware data that
+    // starts with "VERSION=" announces the version up to the first NUL or line end.
     int32_t enterUpdateMode(Clock::time_point visibleAt);
     int32_t eraseFirmware();
     int32_t writeFirmware(const uint8_t* block, int32_t length, int32_t position);

@@ -203,7 +203,7 @@ int32_t Simulator::devices(const DcDeviceFilter& filter, uint8_t* deviceList, in
             break;
         if (keyboard.visibility(now) != SimKeyboard::Visibility::Normal)
             continue;
-        keyboard.info().writeRecord(deviceList + libdc::DeviceListHeaderSize
+        keyboard.reportedInfo().writeRecord(deviceList + libdc::DeviceListHeaderSize
                                     + count * libdc::DeviceRecordSize);
         ++count;
     }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 double BenchTools::timeProgram(const QString& program, const QStringList& arguments)
 {
@@ -80,4 +81,15 @@ bool BenchTools::writeFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString BenchTools::xzFilterOption(const QByteArray& package)
+{
+    const int properties = quint8(package.at(148));
+    const quint32 dictionary = qFromLittleEndian<quint32>(package.constData() + 149);
+    return QStringLiteral("--lzma1=lc=%1,lp=%2,pb=%3,dict=%4")
+        .arg(properties % 9)
+        .arg((properties / 9) % 5)
+        .arg(properties / 45)
+        .arg(dictionary);
 }

@@ -22,5 +22,7 @@ public:
     static QByteArray codeLikeBytes(qint64 size, quint32 seed);
     static QByteArray textLikeBytes(qint64 size);
     static bool writeFile(const QString& path, const QByteArray& bytes);
+    // The xz switch that decodes a package's raw LZMA stream: its lc/lp/pb byte and dictionary.
+    static QString xzFilterOption(const QByteArray& package);
     static double megabytes(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 };

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int runs = 3;
-constexpr qint64 sizesMiB[] = {10, 50, 100};
+constexpr qint64 sizesMiB[] = {1, 10, 100};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -55,7 +55,7 @@ bool UnpackBench::run()
     for (int i = 0; i < runs; ++i) {
         ours = std::min(ours, timeOurUnpack(package, publicKey));
         xz = std::min(xz, BenchTools::timeProgram(
-                              "xz", {"--format=raw", xzFilterOption(package), "-d", "-c", streamFile}));
+                              "xz", {"--format=raw", BenchTools::xzFilterOption(package), "-d", "-c", streamFile}));
         sha1 = std::min(sha1, BenchTools::timeProgram("sha1sum", {hashedFile}));
     }
     if (ours <= 0 || xz <= 0 || sha1 <= 0)
@@ -66,7 +66,7 @@ bool UnpackBench::run()
     std::printf("unpack: unpackPackage %.3f s (%.1f MiB/s)\n", ours, size / ours);
     std::printf("unpack: xz --format=raw -d %.3f s + sha1sum %.3f s = %.3f s (%.1f MiB/s)\n", xz,
                 sha1, xz + sha1, size / (xz + sha1));
-    std::printf("unpack: time ratio ours / (xz + sha1sum) = %.2f (goal <= 1.2)\n", ours / (xz + sha1));
+    std::printf("unpack: time ratio ours / (xz + sha1sum) = %.2f (goal <= 1.1)\n", ours / (xz + sha1));
     return true;
 }
 
@@ -86,16 +86,4 @@ double UnpackBench::timeOurUnpack(const QByteArray& package, const QByteArray& p
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     deleteFolder(updatesRoot());
     return unpacked ? seconds : -1;
-}
-
-// The xz switch for the stream's properties: lc/lp/pb byte and dictionary size.
-QString UnpackBench::xzFilterOption(const QByteArray& package) const
-{
-    const int properties = quint8(package.at(148));
-    const quint32 dictionary = qFromLittleEndian<quint32>(package.constData() + 149);
-    return QStringLiteral("--lzma1=lc=%1,lp=%2,pb=%3,dict=%4")
-        .arg(properties % 9)
-        .arg((properties / 9) % 5)
-        .arg(properties / 45)
-        .arg(dictionary);
 }

@@ -12,7 +12,6 @@ public:
 
 private:
     double timeOurUnpack(const QByteArray& package, const QByteArray& publicKey);
-    QString xzFilterOption(const QByteArray& package) const;
 
     QString workFolder;
 };

@@ -5,13 +5,22 @@
 #include "crash/crashhandler.h"
 #include "device/devices_handler.h"
 #include "platform/instancewindow.h"
+#include "platform/terminationrequest.h"
+#include "shell/applicationupdatehost.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
+#include "update/firmwarerecovery.h"
+#include "update/updatecheck.h"
 
 #include <QFile>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <cstring>
 
 cefApplication* appInstance = nullptr;
+
+// The maker's update service; conf.xml's "updateUrl" replaces it.
+const char* const cefApplication::defaultUpdateUrl = "https://update.zqa300.com";
 
 namespace {
 bool quitRequested = false;
@@ -53,6 +62,10 @@ cefApplication::~cefApplication()
 {
     delete singleInstance_;
     singleInstance_ = nullptr;
+    delete updateCheck_;
+    updateCheck_ = nullptr;
+    delete updateHost_;
+    updateHost_ = nullptr;
     delete mainWindow_;
     mainWindow_ = nullptr;
     delete devices_;
@@ -117,6 +130,8 @@ void cefApplication::startShell()
         setApplicationVersion(confValue(QStringLiteral("version")));
     crash::installHandler(QCoreApplication::applicationDirPath(), QStringLiteral("CrashReporter"));
     appInstance = this;
+    // A logout or `kill` ends the program like its own Exit: documents written, updater started.
+    platform::watchTerminationRequests(this, [this] { on_closeApp(); });
 
     singleInstance_ = new SingleInstance(this);
     connect(singleInstance_, &SingleInstance::becameRunningInstance, this,
@@ -148,7 +163,50 @@ void cefApplication::createMainWindow()
     mainWindow_->setupTray();
     if (!startHidden_)
         mainWindow_->show();
+    checkUpdate(false);
     CEF_LOG_INFO(QStringLiteral("mainwindow show!"));
+    // After start-up has finished: the recovery waits for the keyboard in the event loop.
+    QTimer::singleShot(0, this, &cefApplication::recoverInterruptedFirmwareUpdate);
+}
+
+QString cefApplication::updateServiceUrl() const
+{
+    const QString configured = confValue(QStringLiteral("updateUrl"));
+    return configured.isEmpty() ? QString::fromLatin1(defaultUpdateUrl) : configured;
+}
+
+void cefApplication::checkUpdate(bool manual)
+{
+    const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
+    delete updateCheck_;
+    if (!updateHost_)
+        updateHost_ = new ApplicationUpdateHost(*this);
+    updateCheck_ = new UpdateCheck(*updateHost_, this);
+    connect(updateCheck_, &UpdateCheck::closeApp, this, &cefApplication::on_closeApp);
+    updateCheck_->doCheckUpdate(updateServiceUrl(), first.DeviceID, first.Version,
+                                confValue(QStringLiteral("version")), manual);
+}
+
+// A message beside the tray; it stays about ten seconds.
+void cefApplication::showTrayMessage(const QString& title, const QString& text)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    auto* icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/systemtray/tray_icon")), this);
+    icon->show();
+    icon->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+    QTimer::singleShot(10000, icon, &QObject::deleteLater);
+}
+
+void cefApplication::recoverInterruptedFirmwareUpdate()
+{
+    if (!devices_ || !FirmwareRecovery::isNeeded(devices_->entryPoints(), !deviceTable_.isEmpty()))
+        return;
+    FirmwareRecovery::recover(devices_->entryPoints(), [this](const QString& title,
+                                                              const QString& text) {
+        showTrayMessage(title, text);
+    });
+    refreshDevices();
 }
 
 void cefApplication::on_closeApp()

@@ -9,8 +9,10 @@
 #include <QMap>
 #include <QPointer>
 
+class ApplicationUpdateHost;
 class devices_handler;
 class SingleInstance;
+class UpdateCheck;
 class velk;
 
 class cefApplication : public QApplication {
@@ -22,6 +24,13 @@ public:
     void startShell();
     void createMainWindow();
     void refreshDevices();
+    // Asks the update service for new packages; a manual check also tells when there are
+    // none. Replaces (and so stops) any earlier check with its dialog.
+    void checkUpdate(bool manual);
+    UpdateCheck* updateCheck() const { return updateCheck_; }
+    // The update service address: the "updateUrl" setting, or defaultUpdateUrl.
+    QString updateServiceUrl() const;
+    static const char* const defaultUpdateUrl;
 
     // The application object's device binding; null when there is no application object.
     static devices_handler* devicesHandler();
@@ -49,12 +58,16 @@ public slots:
 private:
     void loadClientConf();
     void showMainWindowOnRequest();
+    void recoverInterruptedFirmwareUpdate();
+    void showTrayMessage(const QString& title, const QString& text);
 
     QMap<QString, DeviceEntry> deviceTable_;
     ClientConfiguration configuration_;
     velk* mainWindow_ = nullptr;
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;
+    ApplicationUpdateHost* updateHost_ = nullptr;
+    UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;
 };
 

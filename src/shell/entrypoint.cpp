@@ -5,6 +5,7 @@
 #include "cef/cef_app.h"
 #include "log/cef_log.h"
 #include "shell/cefapplication.h"
+#include "update/updaterhandoff.h"
 
 #include <QDir>
 
@@ -38,14 +39,18 @@ int runProgram(int argc, char** argv)
     ClientHandler::setInstance(new ClientHandler);
 
     int result = 0;
+    QString applicationDirectory;
     {
         auto* application = new cefApplication(argc, argv);
         application->setQuitOnLastWindowClosed(false);
         application->startShell();
         result = application->exec();
+        applicationDirectory = QCoreApplication::applicationDirPath();
         delete application;
     }
     CefShutdown();
     ClientHandler::setInstance(nullptr);
+    if (UpdaterHandoff::updateReady())
+        UpdaterHandoff::launchUpdater(applicationDirectory);
     return result;
 }

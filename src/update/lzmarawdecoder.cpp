@@ -35,10 +35,10 @@ lzma_ret prepareFilter(const QByteArray& properties, quint64 outputSize, FilterO
 } // namespace
 
 int LzmaRawDecoder::decode(const QByteArray& properties, const char* input, size_t inputLength,
-                           QByteArray& output)
+                           char* output, size_t outputSize)
 {
     FilterOptions options;
-    lzma_ret ret = prepareFilter(properties, quint64(output.size()), options);
+    lzma_ret ret = prepareFilter(properties, quint64(outputSize), options);
     if (ret != LZMA_OK)
         return ret;
     const lzma_filter filters[] = {options.filter, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -48,8 +48,8 @@ int LzmaRawDecoder::decode(const QByteArray& properties, const char* input, size
         return ret;
     stream.next_in = reinterpret_cast<const uint8_t*>(input);
     stream.avail_in = inputLength;
-    stream.next_out = reinterpret_cast<uint8_t*>(output.data());
-    stream.avail_out = size_t(output.size());
+    stream.next_out = reinterpret_cast<uint8_t*>(output);
+    stream.avail_out = outputSize;
     do {
         ret = lzma_code(&stream, LZMA_FINISH);
     } while (ret == LZMA_OK);

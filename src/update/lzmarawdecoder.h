@@ -8,9 +8,9 @@ class LzmaRawDecoder
 public:
     static constexpr int success = 0;
 
-    // Fills output (already sized to the decompressed size) from the stream. Returns success,
-    // or liblzma's result code when the properties are invalid, the data is corrupt or the
-    // input ends before the output is full.
+    // Fills outputSize bytes at output (the decompressed size) from the stream. Returns
+    // success, or liblzma's result code when the properties are invalid, the data is corrupt
+    // or the input ends before the output is full.
     static int decode(const QByteArray& properties, const char* input, size_t inputLength,
-                      QByteArray& output);
+                      char* output, size_t outputSize);
 };

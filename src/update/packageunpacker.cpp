@@ -1,6 +1,7 @@
 #include "update/packageunpacker.h"
 
 #include "log/cef_log.h"
+#include "platform/largebuffer.h"
 #include "update/lzmarawdecoder.h"
 #include "update/packagedescriptor.h"
 #include "update/packagelayout.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
+
+#include <thread>
 
 using namespace PackageLayout;
 
@@ -34,12 +37,22 @@ QString PackageUnpacker::readyFolder() const
 bool PackageUnpacker::unpack(const QByteArray& package)
 {
     packageVersion.clear();
-    if (package.size() < minimumPackageSize)
+    if (package.size() < minimumPackageSize) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: package of %1 bytes is too short")
+                         .arg(package.size()));
         return false;
-    if (!isAuthentic(package) || !clearFolders() || !hasValidHash(package))
+    }
+    // The SHA-1 over almost the whole package runs on a second core while the signature is
+    // checked; it is only looked at once the signature holds.
+    QByteArray digest;
+    std::thread hashing([&package, &digest] { digest = payloadDigest(package); });
+    const bool authentic = isAuthentic(package);
+    hashing.join();
+    if (!authentic || !clearFolders() || !hasValidHash(package, digest))
         return false;
+    std::unique_ptr<platform::LargeBuffer> buffer;
     QByteArray payload;
-    if (!decompress(package, payload))
+    if (!decompress(package, buffer, payload))
         return false;
     QDir().mkpath(tempFolder());
     QDataStream stream(payload);
@@ -73,15 +86,24 @@ bool PackageUnpacker::clearFolders() const
 {
     deleteFolder(tempFolder());
     deleteFolder(readyFolder());
-    return !QFileInfo::exists(tempFolder()) && !QFileInfo::exists(readyFolder());
+    for (const QString& folder : {tempFolder(), readyFolder()}) {
+        if (QFileInfo::exists(folder)) {
+            CEF_LOG_INFO(QStringLiteral("Update Error: cannot clear '%1'").arg(folder));
+            return false;
+        }
+    }
+    return true;
 }
 
-bool PackageUnpacker::hasValidHash(const QByteArray& package) const
+QByteArray PackageUnpacker::payloadDigest(const QByteArray& package)
 {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArray::fromRawData(package.constData() + hashedOffset,
-                                package.size() - hashedOffset),
-        QCryptographicHash::Sha1);
+    return QCryptographicHash::hash(QByteArray::fromRawData(package.constData() + hashedOffset,
+                                                            package.size() - hashedOffset),
+                                    QCryptographicHash::Sha1);
+}
+
+bool PackageUnpacker::hasValidHash(const QByteArray& package, const QByteArray& digest) const
+{
     if (digest != package.mid(hashOffset, hashLength)) {
         CEF_LOG_INFO("Update Error: bad SHA1 hash of update file!");
         return false;
@@ -89,23 +111,32 @@ bool PackageUnpacker::hasValidHash(const QByteArray& package) const
     return true;
 }
 
-bool PackageUnpacker::decompress(const QByteArray& package, QByteArray& payload) const
+// The payload lives in a large buffer (few page faults for tens of megabytes); payload is a
+// view of it.
+bool PackageUnpacker::decompress(const QByteArray& package,
+                                 std::unique_ptr<platform::LargeBuffer>& buffer,
+                                 QByteArray& payload) const
 {
     const qint32 size = qFromLittleEndian<qint32>(package.constData() + payloadSizeOffset);
     if (size < 0 || size > maximumPayloadSize) {
         CEF_LOG_INFO(QStringLiteral("Update Error: bad payload size %1").arg(size));
         return false;
     }
+    buffer = std::make_unique<platform::LargeBuffer>(size);
+    if (size > 0 && !buffer->data()) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: no memory for a payload of %1 bytes").arg(size));
+        return false;
+    }
     // Every byte is written by the decoder before anyone reads it: success means a full buffer.
-    payload = QByteArray(size, Qt::Uninitialized);
     const int result = LzmaRawDecoder::decode(
         package.mid(propertiesOffset, propertiesLength), package.constData() + streamOffset,
-        size_t(package.size() - streamOffset), payload);
+        size_t(package.size() - streamOffset), buffer->data(), size_t(size));
     if (result != LzmaRawDecoder::success) {
         CEF_LOG_INFO(QStringLiteral("Update Error: could not uncompress lzma, code: %1")
                          .arg(result));
         return false;
     }
+    payload = size > 0 ? QByteArray::fromRawData(buffer->data(), size) : QByteArray("");
     return true;
 }
 

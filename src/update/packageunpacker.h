@@ -5,6 +5,12 @@
 #include <QDataStream>
 #include <QString>
 
+#include <memory>
+
+namespace platform {
+class LargeBuffer;
+}
+
 class PackageUnpacker
 {
 public:
@@ -25,8 +31,10 @@ public:
 private:
     bool isAuthentic(const QByteArray& package) const;
     bool clearFolders() const;
-    bool hasValidHash(const QByteArray& package) const;
-    bool decompress(const QByteArray& package, QByteArray& payload) const;
+    static QByteArray payloadDigest(const QByteArray& package);
+    bool hasValidHash(const QByteArray& package, const QByteArray& digest) const;
+    bool decompress(const QByteArray& package, std::unique_ptr<platform::LargeBuffer>& buffer,
+                    QByteArray& payload) const;
     bool readHeader(QDataStream& stream, quint32& count);
     static void readContent(QDataStream& stream, const QByteArray& payload, QByteArray& content);
     bool writeRecords(QDataStream& stream, const QByteArray& payload, quint32 count) const;

@@ -19,6 +19,8 @@ namespace {
 constexpr qint64 largestResumableSize = 2147483647;
 // What Qt may hold for a reply before it stops reading from the connection.
 constexpr qint64 readBufferSize = 1024 * 1024;
+// What is taken from the reply at a time on its way to the file.
+constexpr int transferBufferSize = 256 * 1024;
 
 // Removes the visible files directly in folder, except keep; creates a missing folder.
 void removeLooseFiles(const QString& folder, const QString& keep)
@@ -55,10 +57,23 @@ QString PsUpdateDownloader::packageNameFromUrl(const QString& url)
 {
     static const QRegularExpression lastSegment(QStringLiteral("/([^/\\?]+)(\\?|$)"));
     const QRegularExpressionMatch match = lastSegment.match(url);
+    const QString suffix = QLatin1String(packageFileSuffix);
     if (match.hasMatch())
-        return match.captured(1);
+        return match.captured(1) + suffix;
     const quint32 number = QRandomGenerator::global()->generate() & 0x7fffffffu;
-    return QStringLiteral("tupdate-%1").arg(number);
+    return QStringLiteral("tupdate-%1").arg(number) + suffix;
+}
+
+qint32 PsUpdateDownloader::receivedByteCount() const
+{
+    QMutexLocker lock(&mutex);
+    return receivedBytes;
+}
+
+qint32 PsUpdateDownloader::totalByteCount() const
+{
+    QMutexLocker lock(&mutex);
+    return totalBytes;
 }
 
 void PsUpdateDownloader::initOutput()
@@ -220,7 +235,7 @@ bool PsUpdateDownloader::acceptStatus()
     const int status = replyStatus();
     if (status == 0 || status == 200 || status == 206 || status == 416)
         return true;
-    abandonUpdate();
+    abandonUpdate(QStringLiteral("HTTP status %1 for %2").arg(status).arg(packageUrl));
     abortReply();
     return false;
 }
@@ -228,21 +243,26 @@ bool PsUpdateDownloader::acceptStatus()
 bool PsUpdateDownloader::appendAvailable()
 {
     if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
-        abandonUpdate();
+        abandonUpdate(QStringLiteral("cannot open '%1' for appending: %2")
+                          .arg(packageFile.fileName(), packageFile.errorString()));
         abortReply();
         return false;
     }
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return true;
-    if (packageFile.write(data) != data.size()) {
-        CEF_LOG_INFO(QStringLiteral("Update Error: cant write '%1'").arg(packageFile.fileName()));
-        abandonUpdate();
-        abortReply();
-        return false;
+    // One buffer for the whole download: a fresh buffer per arrival would cost a page fault
+    // for every 4 KiB received.
+    if (transferBuffer.isEmpty())
+        transferBuffer.resize(transferBufferSize);
+    qint64 taken = 0;
+    while ((taken = reply->read(transferBuffer.data(), transferBuffer.size())) > 0) {
+        if (packageFile.write(transferBuffer.constData(), taken) != taken) {
+            abandonUpdate(QStringLiteral("cannot write '%1': %2")
+                              .arg(packageFile.fileName(), packageFile.errorString()));
+            abortReply();
+            return false;
+        }
+        setReceived(receivedBytes + qint32(taken));
+        replyReceived += taken;
     }
-    setReceived(receivedBytes + data.size());
-    replyReceived += data.size();
     return true;
 }
 
@@ -274,26 +294,43 @@ void PsUpdateDownloader::unpackPackage()
     assertInOwnThread();
     if (!packageFile.open(QIODevice::ReadOnly)) {
         CEF_LOG_INFO("Update Erro: cant read updates file!");
-        failPackage();
+        failPackage(QStringLiteral("cannot read '%1'").arg(packageFile.fileName()));
         return;
     }
-    const QByteArray package = packageFile.readAll();
-    packageFile.close();
     PackageUnpacker unpacker(packageKind, publicKeyPem);
-    if (!unpacker.unpack(package)) {
-        failPackage();
+    bool unpacked = false;
+    {
+        // Mapped, not read: the file's cached pages serve as the package's bytes without a copy.
+        const qint64 size = packageFile.size();
+        uchar* mapped =
+            size > 0 && size < largestResumableSize ? packageFile.map(0, size) : nullptr;
+        const QByteArray package =
+            mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size))
+                   : packageFile.readAll();
+        unpacked = unpacker.unpack(package);
+        if (mapped)
+            packageFile.unmap(mapped);
+    }
+    packageFile.close();
+    if (!unpacked) {
+        failPackage(QStringLiteral("the %1 package from %2 was refused while unpacking")
+                        .arg(packageKind, packageUrl));
         return;
     }
     if (packageFile.remove())
         emit unpressFinished(unpacker.version());
+    else
+        CEF_LOG_INFO(QStringLiteral("Update Error: cannot remove '%1'; the %2 package stays "
+                                    "unreported")
+                         .arg(packageFile.fileName(), packageKind));
 }
 
 // A complete file that failed its checks cannot be repaired by resuming it: it goes, so that
 // the next try downloads the package afresh.
-void PsUpdateDownloader::failPackage()
+void PsUpdateDownloader::failPackage(const QString& reason)
 {
     packageFile.remove();
-    abandonUpdate();
+    abandonUpdate(reason);
 }
 
 void PsUpdateDownloader::setReceived(qint32 value)

@@ -26,15 +26,19 @@ public:
     ~PsUpdateDownloader() override;
 
     QString packageFilePath() const { return packageFile.fileName(); }
-    qint32 receivedByteCount() const { return receivedBytes; }
-    qint32 totalByteCount() const { return totalBytes; }
+    // Safe from any thread: the counters are read under the lock that guards their writes.
+    qint32 receivedByteCount() const;
+    qint32 totalByteCount() const;
 
     // Verifies and unpacks the complete, closed package file; ends with unpressFinished or,
     // after logging why, with abandonUpdate.
     void unpackPackage();
 
-    // The package file name for a URL: its last path segment, else "tupdate-<number>".
+    // The package file name for a URL: its last path segment, else "tupdate-<number>", with
+    // packageFileSuffix appended, so that no URL can name the unpacking folders ("temp",
+    // "ready") or "." and "..".
     static QString packageNameFromUrl(const QString& url);
+    static constexpr char packageFileSuffix[] = ".download";
 
 public slots:
     void start();
@@ -61,7 +65,7 @@ private:
     void endWithFailure();
     void forgetReply();
     void abortReply();
-    void failPackage();
+    void failPackage(const QString& reason);
     void setReceived(qint32 value);
     void setTotal(qint32 value);
     int replyStatus() const;
@@ -77,5 +81,6 @@ private:
     qint64 resumedFrom = 0;    // bytes the file held when the current reply was requested
     qint64 replyReceived = 0;  // bytes of the current reply written to the file
     QFile packageFile;
-    QMutex mutex;
+    QByteArray transferBuffer;
+    mutable QMutex mutex;
 };

@@ -1,5 +1,7 @@
 #include "update/updatestaging.h"
 
+#include "log/cef_log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -21,7 +23,8 @@ void deleteFolder(const QString& path)
     QDir(path).removeRecursively();
 }
 
-void abandonUpdate()
+void abandonUpdate(const QString& reason)
 {
+    CEF_LOG_INFO(QStringLiteral("Update Error: update abandoned: %1").arg(reason));
     deleteFolder(updatesRoot() + QStringLiteral("client"));
 }

@@ -10,5 +10,6 @@ QString kindFolder(const QString& kind);
 
 // Deletes a folder tree; failures are ignored (the caller checks what is left if it matters).
 void deleteFolder(const QString& path);
-// Gives up an update: removes the client staging folder, whatever kind failed. Emits nothing.
-void abandonUpdate();
+// Gives up an update: logs the reason ("Update Error: update abandoned: <reason>") and removes
+// the client staging folder, whatever kind failed. Emits nothing.
+void abandonUpdate(const QString& reason);

@@ -126,7 +126,7 @@ void PackageUnpackTest::refusesDamagedPackages_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("package");
     QTest::addColumn<QByteArray>("publicKey");
-    QTest::addColumn<QString>("logLine");  // empty: nothing is logged
+    QTest::addColumn<QString>("logLine");
 
     const QByteArray key = TestPackages::mainKeys().publicPem;
     const QByteArray good = goodPackage();
@@ -135,7 +135,8 @@ void PackageUnpackTest::refusesDamagedPackages_data()
         PackageWriter::compressedBody(PackageWriter("client", "1.0").payload(), 1);
     truncatedBody.chop(truncatedBody.size() / 2);
 
-    QTest::newRow("157 bytes") << "client" << good.left(157) << key << QString();
+    QTest::newRow("157 bytes") << "client" << good.left(157) << key
+                               << "Update Error: package of 157 bytes is too short";
     QTest::newRow("158 bytes reach the decoder")
         << "client" << sealed(QByteArray("\x5d\x00\x10\x00\x00\x10\x00\x00\x00\x00", 10))
         << key << "Update Error: could not uncompress lzma, code: 10";
@@ -205,13 +206,13 @@ void PackageUnpackTest::refusesDamagedPackages()
     LogCapture log;
     const Outcome outcome = unpack(kind, package, publicKey);
     QVERIFY(!outcome.unpressed);
-    if (logLine.isEmpty())
-        QVERIFY2(!log.text().contains("Update Error"), qPrintable(log.text()));
-    else
-        QVERIFY2(log.hasLine(logLine), qPrintable(log.text()));
+    QVERIFY2(log.hasLine(logLine), qPrintable(log.text()));
+    // Every abandoned update says so, with its reason.
+    QVERIFY2(log.text().contains("Update Error: update abandoned: the " + kind + " package"),
+             qPrintable(log.text()));
     QVERIFY(!QFileInfo::exists(kindFolder("client")));
     QVERIFY(!QFileInfo::exists(kindFolder(kind) + "ready"));
-    QVERIFY(!QFileInfo::exists(kindFolder(kind) + QString(kind + ".bin")));
+    QVERIFY(!QFileInfo::exists(kindFolder(kind) + QString(kind + ".bin.download")));
     QVERIFY(!QFileInfo::exists(updatesRoot() + "evil.txt"));
     QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/evil.txt"));
 }
@@ -231,7 +232,7 @@ void PackageUnpackTest::unpacksGoodPackageIntoReady()
     const QMap<QString, QByteArray> expected{{"view/index.html", "<html>new page</html>"},
                                              {"a/b/c.txt", "nested"}};
     QCOMPARE(TestPackages::readTree(ready), expected);
-    QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin"));
+    QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin.download"));
     QVERIFY(!QFileInfo::exists(kindFolder("client") + "temp"));
     QVERIFY(!log.text().contains("Update Error"));
 }

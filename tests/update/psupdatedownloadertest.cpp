@@ -17,13 +17,6 @@ namespace {
 
 constexpr int exactSize = 4 * 102400;
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 qint64 sizeOf(const QString& path)
 {
     const QFileInfo info(path);
@@ -53,6 +46,8 @@ private slots:
     void statusOutsideAcceptedAbortsReply();
     void removesLooseFilesOnlyInItsFolders();
     void twoKindsDownloadAtOnce();
+    void urlNamedLikeUnpackingFolderInstalls_data();
+    void urlNamedLikeUnpackingFolderInstalls();
 
 private:
     QString packageUrl(UpdateServerProcess& server, const QString& name) const;
@@ -76,9 +71,9 @@ void PsUpdateDownloaderTest::initTestCase()
     const QByteArray exact = TestPackages::buildOfSize("client", "4.2", exactSize);
     QCOMPARE(exact.size(), exactSize);
     QVERIFY(clientPackage.size() > 3 * 102400);
-    QVERIFY(writeFile(packages.filePath("client.bin"), clientPackage));
-    QVERIFY(writeFile(packages.filePath("html.bin"), htmlPackage));
-    QVERIFY(writeFile(packages.filePath("exact.bin"), exact));
+    QVERIFY(TestPackages::writeFile(packages.filePath("client.bin"), clientPackage));
+    QVERIFY(TestPackages::writeFile(packages.filePath("html.bin"), htmlPackage));
+    QVERIFY(TestPackages::writeFile(packages.filePath("exact.bin"), exact));
 }
 
 void PsUpdateDownloaderTest::init()
@@ -100,7 +95,7 @@ void PsUpdateDownloaderTest::expectClientTree()
 {
     const QMap<QString, QByteArray> expected{{"bin/velk", blob}, {"readme.txt", "client"}};
     QCOMPARE(TestPackages::readTree(kindFolder("client") + "ready"), expected);
-    QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin"));
+    QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin.download"));
 }
 
 void PsUpdateDownloaderTest::packageNameFromUrl_data()
@@ -108,9 +103,13 @@ void PsUpdateDownloaderTest::packageNameFromUrl_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("pattern");
     QTest::newRow("last segment before query")
-        << "http://h:80/pkg/client123.bin?v=2&x=/y" << "^client123\\.bin$";
-    QTest::newRow("last segment at end") << "http://h/a/b/html.bin" << "^html\\.bin$";
-    QTest::newRow("trailing slash") << "http://h/pkg/" << "^tupdate-\\d+$";
+        << "http://h:80/pkg/client123.bin?v=2&x=/y" << "^client123\\.bin\\.download$";
+    QTest::newRow("last segment at end") << "http://h/a/b/html.bin" << "^html\\.bin\\.download$";
+    QTest::newRow("trailing slash") << "http://h/pkg/" << "^tupdate-\\d+\\.download$";
+    // Never the name of an unpacking folder, nor of the folder itself or its parent.
+    QTest::newRow("ready") << "http://h/pkg/ready" << "^ready\\.download$";
+    QTest::newRow("temp") << "http://h/pkg/temp?x=1" << "^temp\\.download$";
+    QTest::newRow("dot dot") << "http://h/pkg/.." << "^\\.\\.\\.download$";
 }
 
 void PsUpdateDownloaderTest::packageNameFromUrl()
@@ -134,8 +133,8 @@ void PsUpdateDownloaderTest::resumesFromWholeBlock()
 {
     QFETCH(int, existing);
     QFETCH(int, kept);
-    const QString localPath = kindFolder("client") + "client.bin";
-    QVERIFY(writeFile(localPath, clientPackage.left(existing)));
+    const QString localPath = kindFolder("client") + "client.bin.download";
+    QVERIFY(TestPackages::writeFile(localPath, clientPackage.left(existing)));
     UpdateServerProcess server({"--packages", packages.path()});
     QVERIFY(server.start());
 
@@ -155,8 +154,8 @@ void PsUpdateDownloaderTest::resumesFromWholeBlock()
 
 void PsUpdateDownloaderTest::fileTooLargeToResumeStartsOver()
 {
-    const QString localPath = kindFolder("client") + "client.bin";
-    QVERIFY(writeFile(localPath, "x"));
+    const QString localPath = kindFolder("client") + "client.bin.download";
+    QVERIFY(TestPackages::writeFile(localPath, "x"));
     QFile sparse(localPath);
     QVERIFY(sparse.resize(2147483647));  // sparse: no real disk use
 
@@ -169,7 +168,7 @@ void PsUpdateDownloaderTest::rangeNotSatisfiableUnpacksAtOnce()
 {
     QFile exact(packages.filePath("exact.bin"));
     QVERIFY(exact.open(QIODevice::ReadOnly));
-    QVERIFY(writeFile(kindFolder("client") + "exact.bin", exact.readAll()));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "exact.bin.download", exact.readAll()));
     UpdateServerProcess server({"--packages", packages.path()});
     QVERIFY(server.start());
 
@@ -186,7 +185,7 @@ void PsUpdateDownloaderTest::rangeNotSatisfiableUnpacksAtOnce()
 
 void PsUpdateDownloaderTest::droppedConnectionThenSecondDownloaderCompletes()
 {
-    const QString localPath = kindFolder("client") + "client.bin";
+    const QString localPath = kindFolder("client") + "client.bin.download";
     {
         UpdateServerProcess dropping({"--packages", packages.path(), "--drop-after", "250000"});
         QVERIFY(dropping.start());
@@ -211,7 +210,7 @@ void PsUpdateDownloaderTest::droppedConnectionThenSecondDownloaderCompletes()
 
 void PsUpdateDownloaderTest::serverIgnoringRangeStartsOver()
 {
-    QVERIFY(writeFile(kindFolder("client") + "client.bin", clientPackage.left(256000)));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "client.bin.download", clientPackage.left(256000)));
     UpdateServerProcess server({"--packages", packages.path(), "--ignore-range"});
     QVERIFY(server.start());
 
@@ -259,6 +258,7 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
     QVERIFY(QDir().mkpath(kindFolder("client") + "ready"));
     UpdateServerProcess server({"--packages", packages.path(), "--fail-status", status});
     QVERIFY(server.start());
+    LogCapture log;
 
     DownloadProbe probe(packageUrl(server, "html.bin"), "html", key);
     probe.start();
@@ -274,18 +274,22 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
     QCOMPARE(probe.failed, reportedAsError ? 1 : 0);
     QCOMPARE(probe.finished, 0);
     QVERIFY(probe.unpressed.isEmpty());
-    QVERIFY(sizeOf(kindFolder("html") + "html.bin") <= 0);  // the answer's body is not kept
+    QVERIFY(sizeOf(kindFolder("html") + "html.bin.download") <= 0);  // the body is not kept
+    QVERIFY2(log.hasLine(QString("Update Error: update abandoned: HTTP status %1 for %2")
+                             .arg(status, packageUrl(server, "html.bin")))
+                 || reportedAsError,
+             qPrintable(log.text()));
 }
 
 void PsUpdateDownloaderTest::removesLooseFilesOnlyInItsFolders()
 {
     const QByteArray partial = clientPackage.left(150000);
-    QVERIFY(writeFile(updatesRoot() + "loose.txt", "x"));
-    QVERIFY(writeFile(updatesRoot() + ".hidden", "x"));
-    QVERIFY(writeFile(kindFolder("client") + "old.bin", "x"));
-    QVERIFY(writeFile(kindFolder("client") + "client.bin", partial));
-    QVERIFY(writeFile(kindFolder("client") + "ready/kept.txt", "x"));
-    QVERIFY(writeFile(kindFolder("html") + "other.bin", "x"));
+    QVERIFY(TestPackages::writeFile(updatesRoot() + "loose.txt", "x"));
+    QVERIFY(TestPackages::writeFile(updatesRoot() + ".hidden", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "old.bin", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "client.bin.download", partial));
+    QVERIFY(TestPackages::writeFile(kindFolder("client") + "ready/kept.txt", "x"));
+    QVERIFY(TestPackages::writeFile(kindFolder("html") + "other.bin", "x"));
 
     DownloadProbe probe("http://127.0.0.1:9/pkg/client.bin", "client", key);
     QVERIFY(!QFileInfo::exists(updatesRoot() + "loose.txt"));
@@ -293,7 +297,7 @@ void PsUpdateDownloaderTest::removesLooseFilesOnlyInItsFolders()
     QVERIFY(QFileInfo::exists(updatesRoot() + ".hidden"));
     QVERIFY(QFileInfo::exists(kindFolder("client") + "ready/kept.txt"));
     QVERIFY(QFileInfo::exists(kindFolder("html") + "other.bin"));
-    QCOMPARE(sizeOf(kindFolder("client") + "client.bin"), qint64(102400));
+    QCOMPARE(sizeOf(kindFolder("client") + "client.bin.download"), qint64(102400));
 }
 
 void PsUpdateDownloaderTest::twoKindsDownloadAtOnce()
@@ -311,6 +315,30 @@ void PsUpdateDownloaderTest::twoKindsDownloadAtOnce()
     expectClientTree();
     QCOMPARE(TestPackages::readTree(kindFolder("html") + "ready").keys(),
              QStringList{"view/index.html"});
+}
+
+void PsUpdateDownloaderTest::urlNamedLikeUnpackingFolderInstalls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ready") << "ready";
+    QTest::newRow("temp") << "temp";
+}
+
+void PsUpdateDownloaderTest::urlNamedLikeUnpackingFolderInstalls()
+{
+    QFETCH(QString, name);
+    QTemporaryDir served;
+    QVERIFY(TestPackages::writeFile(served.filePath(name), clientPackage));
+    UpdateServerProcess server({"--packages", served.path()});
+    QVERIFY(server.start());
+
+    LogCapture log;
+    DownloadProbe probe(packageUrl(server, name), "client", key);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    QVERIFY2(probe.unpressed == QStringList{"4.0"}, qPrintable(log.text()));
+    expectClientTree();
+    QVERIFY(!log.text().contains("Update Error"));
 }
 
 ZQA_TEST_CLASS(PsUpdateDownloaderTest)

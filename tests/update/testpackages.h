@@ -23,4 +23,8 @@ public:
     static QByteArray buildOfSize(const QString& kind, const QString& version, int size);
     // The files below a folder, relative path -> content.
     static QMap<QString, QByteArray> readTree(const QString& folder);
+    // Writes a file, making its folders; false when it cannot.
+    static bool writeFile(const QString& path, const QByteArray& bytes);
+    // A file's bytes, or "<missing>" when it cannot be read.
+    static QByteArray readFile(const QString& path);
 };

@@ -103,7 +103,7 @@ void ServerConnection::answerUpgrade()
         sendSmall(404, "text/plain", "no upgrade answer\n");
         return;
     }
-    sendSmall(200, "application/json", answerFile.readAll());
+    sendSmall(options.upgradeStatus, "application/json", answerFile.readAll());
 }
 
 void ServerConnection::answerPackage()

@@ -13,6 +13,8 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
          QStringLiteral("0")},
         {QStringLiteral("upgrade"), QStringLiteral("JSON file answered at /api/system/upgrade"),
          QStringLiteral("file")},
+        {QStringLiteral("upgrade-status"), QStringLiteral("status of the upgrade answer (200)"),
+         QStringLiteral("status")},
         {QStringLiteral("packages"), QStringLiteral("folder served at /pkg/<name>"),
          QStringLiteral("folder")},
         {QStringLiteral("ignore-range"), QStringLiteral("answer 200 with the whole file")},
@@ -44,10 +46,14 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
     bool dropOk = true;
     if (parser.isSet(QStringLiteral("drop-after")))
         options->dropAfter = parser.value(QStringLiteral("drop-after")).toLongLong(&dropOk);
+    bool upgradeStatusOk = true;
+    if (parser.isSet(QStringLiteral("upgrade-status")))
+        options->upgradeStatus =
+            parser.value(QStringLiteral("upgrade-status")).toInt(&upgradeStatusOk);
     bool pauseOk = true;
     if (parser.isSet(QStringLiteral("pause-ms")))
         options->pauseMs = parser.value(QStringLiteral("pause-ms")).toInt(&pauseOk);
-    if (!portOk || !statusOk || !dropOk || !pauseOk || options->failStatus < 0
+    if (!portOk || !statusOk || !dropOk || !pauseOk || !upgradeStatusOk || options->failStatus < 0
         || options->dropAfter < -1 || options->pauseMs < 0) {
         *error = QStringLiteral("bad numeric switch");
         return false;

@@ -5,7 +5,8 @@
 // What the development update server serves and which faults it plays.
 struct ServerOptions {
     quint16 port = 0;           // 0: any free port (printed at start)
-    QString upgradeAnswerFile;  // JSON answered at /api/system/upgrade
+    QString upgradeAnswerFile;  // JSON answered at /api/system/upgrade (read per request)
+    int upgradeStatus = 200;    // the status of that answer
     QString packagesFolder;     // files served at /pkg/<name>
     bool ignoreRange = false;   // answer every package request 200 with the whole file
     int failStatus = 0;         // answer every package request with this status

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+enum class CopyResult {
+    Copied,
+    AccessDenied,  // the system refused the write (permissions, a protected or locked file)
+    Failed,        // any other failure: missing source, full disk, a folder in the way ...
+};
+
+// Copies a file over another one, through a temporary file in the target's folder that is
+// renamed over the target, so the target is either the old or the complete new file. A target
+// that exists keeps its permission bits (an executable stays executable); a new one gets the
+// source's. On failure the target is untouched and no temporary file is left behind.
+CopyResult copyFileReplacing(const QString& source, const QString& target);
+
+} // namespace platform

@@ -1,0 +1,145 @@
+#include "update/pagepackageinstaller.h"
+
+#include "log/cef_log.h"
+#include "platform/errorbox.h"
+#include "platform/filecopy.h"
+#include "update/updatestaging.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QQueue>
+#include <QThread>
+
+PagePackageInstaller::Folders PagePackageInstaller::defaultFolders()
+{
+    const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return Folders{kindFolder(QStringLiteral("html")) + QStringLiteral("ready"),
+                   appDir + QStringLiteral("view"), updatesRoot() + QStringLiteral("backup"),
+                   updatesRoot()};
+}
+
+bool PagePackageInstaller::askUser(const QString& destination)
+{
+    return platform::askRetryCancel(
+        QStringLiteral("Update error!"),
+        QStringLiteral("Failed to update velk :(\n%1 is not accessible.")
+            .arg(QDir::toNativeSeparators(destination)));
+}
+
+void PagePackageInstaller::sleep(int milliseconds)
+{
+    QThread::msleep(ulong(milliseconds));
+}
+
+bool PagePackageInstaller::isProfileDocument(const QString& path)
+{
+    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+PagePackageInstaller::PagePackageInstaller(Folders folders, AskRetry askRetry, Pause pause)
+    : folders(std::move(folders)), askRetry(std::move(askRetry)), pause(std::move(pause))
+{
+}
+
+bool PagePackageInstaller::install()
+{
+    // Nothing staged: nothing to copy.
+    if (!QFileInfo(folders.source).isDir())
+        return true;
+    QStringList newFolders;
+    QList<Copy> copies;
+    if (!collect(newFolders, copies) || !backUpProfiles(copies))
+        return false;
+    for (const QString& folder : newFolders) {
+        if (!QDir().mkpath(folder))
+            return fail(QStringLiteral("cannot create '%1'").arg(folder));
+    }
+    for (const Copy& copy : copies) {
+        if (!copyWithRetries(copy))
+            return fail(QStringLiteral("'%1' was not replaced").arg(copy.destination));
+    }
+    clearPageStaging();
+    CEF_LOG_INFO(QStringLiteral("Update Info: page package installed, %1 files").arg(copies.size()));
+    return true;
+}
+
+// Walks the staged tree breadth-first: the destination folders in the order found (parents
+// first) and every file with its destination.
+bool PagePackageInstaller::collect(QStringList& newFolders, QList<Copy>& copies)
+{
+    const QDir root(folders.source);
+    QQueue<QString> queue;
+    queue.enqueue(folders.source);
+    while (!queue.isEmpty()) {
+        const QString folder = queue.dequeue();
+        const QString relativeFolder = root.relativeFilePath(folder);
+        if (folder != folders.source)
+            newFolders.append(folders.view + QLatin1Char('/') + relativeFolder);
+        const QDir dir(folder);
+        if (!dir.isReadable())
+            return fail(QStringLiteral("cannot list '%1'").arg(folder));
+        const QFileInfoList entries = dir.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir())
+                queue.enqueue(entry.filePath());
+            else
+                copies.append({entry.filePath(),
+                               folders.view + QLatin1Char('/')
+                                   + root.relativeFilePath(entry.filePath())});
+        }
+    }
+    return true;
+}
+
+bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = folders.backups + QLatin1Char('/') + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folders.backups + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n);
+    const QDir view(folders.view);
+    for (const Copy& copy : copies) {
+        if (!isProfileDocument(copy.destination) || !QFileInfo(copy.destination).isFile())
+            continue;
+        const QString backup = target + QLatin1Char('/') + view.relativeFilePath(copy.destination);
+        if (!QDir().mkpath(QFileInfo(backup).absolutePath())
+            || platform::copyFileReplacing(copy.destination, backup) != platform::CopyResult::Copied)
+            return fail(QStringLiteral("cannot back up '%1' to '%2'").arg(copy.destination, backup));
+        backupPath = target;
+    }
+    if (!backupPath.isEmpty())
+        CEF_LOG_INFO(QStringLiteral("Update Info: replaced profile documents kept in '%1'")
+                         .arg(backupPath));
+    return true;
+}
+
+bool PagePackageInstaller::copyWithRetries(const Copy& copy)
+{
+    for (;;) {
+        for (int attempt = 0; attempt < triesPerRound; ++attempt) {
+            if (platform::copyFileReplacing(copy.source, copy.destination)
+                == platform::CopyResult::Copied)
+                return true;
+            pause(pauseMs);
+        }
+        CEF_LOG_INFO(QStringLiteral("Update Error: '%1' is not accessible").arg(copy.destination));
+        if (!askRetry(copy.destination))
+            return false;
+    }
+}
+
+bool PagePackageInstaller::fail(const QString& reason)
+{
+    CEF_LOG_INFO(QStringLiteral("Update Error: page package not installed: %1").arg(reason));
+    clearPageStaging();
+    return false;
+}
+
+void PagePackageInstaller::clearPageStaging()
+{
+    deleteFolder(folders.source);
+    QDir().rmdir(folders.updatesRoot);  // only when it is empty
+}

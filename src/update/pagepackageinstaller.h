@@ -1,0 +1,61 @@
+#pragma once
+// Installs an unpacked page package: copies the files of the html ready folder over the
+// application's "view/" folder, creating sub-folders first. Each copy goes through a
+// temporary file and a rename and is tried 30 times, 100 ms apart; then the user is asked
+// Retry (30 more tries) or Cancel (the staged package is dropped). Profile documents that
+// the package would overwrite are first copied to "tupdates/backup/<date-time>/", so an
+// update never loses the user's profiles. The staging folder goes in the end.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PagePackageInstaller
+{
+public:
+    struct Folders {
+        QString source;       // the html ready folder
+        QString view;         // the installed page package
+        QString backups;      // where dated backup folders are made
+        QString updatesRoot;  // removed when the installation leaves it empty
+    };
+    // Asked after every 30 failed tries of a file: true to try again.
+    using AskRetry = std::function<bool(const QString& destination)>;
+    using Pause = std::function<void(int milliseconds)>;
+
+    static constexpr int triesPerRound = 30;
+    static constexpr int pauseMs = 100;
+
+    // The application directory's folders.
+    static Folders defaultFolders();
+    // The error box with Retry and Cancel.
+    static bool askUser(const QString& destination);
+    // Sleeps without turning the event loop.
+    static void sleep(int milliseconds);
+
+    explicit PagePackageInstaller(Folders folders, AskRetry askRetry = &askUser,
+                                  Pause pause = &sleep);
+
+    // True when every file was copied (or there was nothing staged).
+    bool install();
+    // The dated folder the replaced profile documents went to; empty when none were replaced.
+    QString backupFolder() const { return backupPath; }
+    // A file the page keeps profiles in: an XML document.
+    static bool isProfileDocument(const QString& path);
+
+private:
+    struct Copy {
+        QString source;
+        QString destination;
+    };
+    bool collect(QStringList& folders, QList<Copy>& copies);
+    bool backUpProfiles(const QList<Copy>& copies);
+    bool copyWithRetries(const Copy& copy);
+    bool fail(const QString& reason);
+    void clearPageStaging();
+
+    Folders folders;
+    AskRetry askRetry;
+    Pause pause;
+    QString backupPath;
+};

@@ -1,0 +1,92 @@
+// The updater's installation of a staged client: files replaced with their permission bits
+// kept, new folders made, and nothing changed at all when one file cannot be replaced.
+#include "clientinstaller.h"
+#include "immutablefile.h"
+#include "testpackages.h"
+#include "zqa_test.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ClientInstallerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void replacesFilesKeepingPermissions();
+    void failingFileLeavesInstallationAsItWas_data();
+    void failingFileLeavesInstallationAsItWas();
+
+private:
+    QString app(const QString& name) const { return root->filePath("app/" + name); }
+    QString staged(const QString& name) const { return root->filePath("app/tupdates/client/ready/" + name); }
+
+    std::unique_ptr<QTemporaryDir> root;
+    QMap<QString, QByteArray> installed;
+};
+
+void ClientInstallerTest::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(TestPackages::writeFile(app("velk"), "old program"));
+    QVERIFY(QFile::setPermissions(app("velk"), QFile::permissions(app("velk"))
+                                                   | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    QVERIFY(TestPackages::writeFile(app("libdc.so"), "old library"));
+    QVERIFY(TestPackages::writeFile(app("Resources/notes.txt"), "old notes"));
+    QVERIFY(TestPackages::writeFile(staged("velk"), "new program"));
+    QVERIFY(TestPackages::writeFile(staged("libdc.so"), "new library"));
+    QVERIFY(TestPackages::writeFile(staged("plugins/extra/new.so"), "new plugin"));
+    installed = TestPackages::readTree(root->filePath("app"));
+}
+
+void ClientInstallerTest::replacesFilesKeepingPermissions()
+{
+    ClientInstaller installer(root->filePath("app/tupdates/client/ready"), root->filePath("app"));
+    QVERIFY2(installer.install(), qPrintable(installer.error()));
+    QCOMPARE(installer.installedCount(), 3);
+    QMap<QString, QByteArray> tree = TestPackages::readTree(root->filePath("app"));
+    for (const QString& name : tree.keys()) {
+        if (name.startsWith("tupdates/"))
+            tree.remove(name);
+    }
+    const QMap<QString, QByteArray> expected{{"velk", "new program"},
+                                             {"libdc.so", "new library"},
+                                             {"Resources/notes.txt", "old notes"},
+                                             {"plugins/extra/new.so", "new plugin"}};
+    QCOMPARE(tree, expected);
+    QVERIFY(QFileInfo(app("velk")).isExecutable());
+    QVERIFY(QFile::permissions(app("velk")).testFlag(QFileDevice::ExeOther));
+}
+
+void ClientInstallerTest::failingFileLeavesInstallationAsItWas_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("first file locked") << "libdc.so";
+    QTest::newRow("last file locked") << "velk";
+    QTest::newRow("a folder where a file goes") << "plugins/extra/new.so";
+}
+
+void ClientInstallerTest::failingFileLeavesInstallationAsItWas()
+{
+    QFETCH(QString, blocked);
+    std::unique_ptr<ImmutableFile> lock;
+    if (blocked == "plugins/extra/new.so") {
+        QVERIFY(QDir().mkpath(app(blocked) + "/inside"));
+    } else {
+        lock = std::make_unique<ImmutableFile>(app(blocked));
+        if (!lock->isLocked())
+            QSKIP("this file system cannot make a file immutable");
+    }
+    installed = TestPackages::readTree(root->filePath("app"));
+    ClientInstaller installer(root->filePath("app/tupdates/client/ready"), root->filePath("app"));
+    QVERIFY(!installer.install());
+    QVERIFY(installer.error().contains(blocked));
+    lock.reset();
+    QCOMPARE(TestPackages::readTree(root->filePath("app")), installed);
+    QVERIFY(QFileInfo(app("velk")).isExecutable());
+}
+
+ZQA_TEST_CLASS(ClientInstallerTest)
+#include "clientinstallertest.moc"

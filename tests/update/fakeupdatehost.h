@@ -1,0 +1,27 @@
+#pragma once
+// The application as the update check and dialog see it, held in memory: a main window
+// rectangle, a keyboard, a configuration text and the test packages' key.
+#include "update/updatehost.h"
+
+#include <QMap>
+
+class FakeUpdateHost : public UpdateHost
+{
+public:
+    QRect mainWindowGeometry() const override { return window; }
+    QString firstHardwareId() const override { return hardwareId; }
+    const LibdcEntryPoints* deviceEntryPoints() const override { return entries; }
+    QString confValue(const QString& name) const override { return values.value(name); }
+    QString confText() const override { return text; }
+    void setConfText(const QString& newText) override { text = newText; }
+    void writeConfText() override { ++writes; }
+    QByteArray packageKey() const override { return key; }
+
+    QRect window;
+    QString hardwareId;
+    const LibdcEntryPoints* entries = nullptr;
+    QMap<QString, QString> values;
+    QString text;
+    int writes = 0;
+    QByteArray key;
+};

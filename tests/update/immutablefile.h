@@ -1,0 +1,24 @@
+#pragma once
+// Makes a file unwritable even for root (the file system's immutable flag, as chattr +i
+// does), so that tests can lock a file the way another program would on Windows. The flag
+// comes off again when the object goes.
+#include <QString>
+
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString& path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+    // False when the file system or the process cannot set the flag.
+    bool isLocked() const { return locked; }
+    void unlock();
+
+private:
+    bool setFlag(bool on);
+
+    QString path;
+    bool locked = false;
+};

@@ -1,0 +1,120 @@
+// Installing a staged page package into a view folder: sub-folders first, files overwritten,
+// replaced profile documents kept in a dated backup, and a locked file that is tried 30 times
+// before the user is asked to retry or cancel.
+#include "immutablefile.h"
+#include "testpackages.h"
+#include "update/pagepackageinstaller.h"
+#include "zqa_test.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class PagePackageInstallerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void installsTreeAndKeepsReplacedProfiles();
+    void nothingStagedIsSuccess();
+    void lockedFile_data();
+    void lockedFile();
+
+private:
+    PagePackageInstaller::Folders folders() const;
+
+    std::unique_ptr<QTemporaryDir> root;
+};
+
+void PagePackageInstallerTest::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(TestPackages::writeFile(root->filePath("view/index.html"), "old page"));
+    QVERIFY(TestPackages::writeFile(root->filePath("view/xml/profile1.xml"), "<profile>mine</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("view/xml/untouched.xml"), "<profile>other</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/index.html"), "new page"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/xml/profile1.xml"), "<profile>new</profile>"));
+    QVERIFY(TestPackages::writeFile(root->filePath("tupdates/html/ready/img/sub/key.png"), "png"));
+}
+
+PagePackageInstaller::Folders PagePackageInstallerTest::folders() const
+{
+    return {root->filePath("tupdates/html/ready"), root->filePath("view"),
+            root->filePath("tupdates/backup"), root->filePath("tupdates")};
+}
+
+void PagePackageInstallerTest::installsTreeAndKeepsReplacedProfiles()
+{
+    int asked = 0;
+    PagePackageInstaller installer(folders(), [&asked](const QString&) { ++asked; return false; },
+                                   [](int) {});
+    QVERIFY(installer.install());
+    QCOMPARE(asked, 0);
+    QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>new</profile>"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/img/sub/key.png")), QByteArray("png"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/untouched.xml")), QByteArray("<profile>other</profile>"));
+    // Only the profile document that was overwritten is in the backup.
+    const QString backup = installer.backupFolder();
+    QVERIFY(backup.startsWith(root->filePath("tupdates/backup/")));
+    QCOMPARE(TestPackages::readTree(backup),
+             (QMap<QString, QByteArray>{{"xml/profile1.xml", "<profile>mine</profile>"}}));
+    QVERIFY(!QFileInfo::exists(root->filePath("tupdates/html/ready")));
+    QVERIFY(QFileInfo::exists(root->filePath("tupdates")));  // the backup keeps it
+}
+
+void PagePackageInstallerTest::nothingStagedIsSuccess()
+{
+    QVERIFY(QDir(root->filePath("tupdates")).removeRecursively());
+    PagePackageInstaller installer(folders(), [](const QString&) { return false; }, [](int) {});
+    QVERIFY(installer.install());
+    QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
+}
+
+void PagePackageInstallerTest::lockedFile_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("retry after unlocking") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void PagePackageInstallerTest::lockedFile()
+{
+    QFETCH(bool, retry);
+    ImmutableFile lock(root->filePath("view/index.html"));
+    if (!lock.isLocked())
+        QSKIP("this file system cannot make a file immutable");
+    int pauses = 0;
+    int pausesWhenAsked = -1;
+    QString askedFor;
+    PagePackageInstaller installer(
+        folders(),
+        [&](const QString& destination) {
+            askedFor = destination;
+            pausesWhenAsked = pauses;
+            if (retry)
+                lock.unlock();
+            return retry;
+        },
+        [&pauses](int ms) {
+            QCOMPARE(ms, 100);
+            ++pauses;
+        });
+    QCOMPARE(installer.install(), retry);
+    QCOMPARE(askedFor, root->filePath("view/index.html"));
+    QCOMPARE(pausesWhenAsked, 30);  // 30 tries, each failure followed by a 100 ms pause
+    if (retry) {
+        QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
+        QCOMPARE(pauses, 30);
+    } else {
+        QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
+    }
+    QVERIFY(!QFileInfo::exists(root->filePath("tupdates/html/ready")));
+    // No temporary file is left beside the locked one.
+    QCOMPARE(QDir(root->filePath("view")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"index.html"});
+}
+
+ZQA_TEST_CLASS(PagePackageInstallerTest)
+#include "pagepackageinstallertest.moc"

@@ -1,0 +1,268 @@
+// The update dialog as a user meets it: its pages (saved as screenshots into the test output
+// folder), which offered kinds start a download, the progress bar, the restart offer after a
+// staged client, the page package installed into view/ and the new client version stored.
+#include "fakeupdatehost.h"
+#include "testpackages.h"
+#include "update/updatedlg.h"
+#include "update/updaterhandoff.h"
+#include "update/updatestaging.h"
+#include "updateserverprocess.h"
+#include "zqa_test.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString viewFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/view";
+}
+
+const char* const confWithVersion =
+    "<?xml version=\"1.0\"?>\n<root>\n\t<client version=\"1.0.0\" language=\"en\" />\n</root>\n";
+
+} // namespace
+
+class UpdateDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pagesLookAsDesigned_data();
+    void pagesLookAsDesigned();
+    void offeredKindsStartDownloads_data();
+    void offeredKindsStartDownloads();
+    void progressIgnoresUnknownTotals();
+    void failedDownloadSaysSo();
+    void clientAndPageInstall();
+    void storeClientVersion_data();
+    void storeClientVersion();
+
+private:
+    QJsonObject packageInfo(const QString& clientUrl, const QString& pageUrl) const;
+    static QString outputFolder();
+
+    QTemporaryDir served;
+    std::unique_ptr<UpdateServerProcess> server;
+    FakeUpdateHost host;
+};
+
+void UpdateDialogTest::initTestCase()
+{
+    // The program's style sheet styles the dialog by object name.
+    QFile styleSheet(":/qss/velk");
+    QVERIFY(styleSheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    host.key = TestPackages::mainKeys().publicPem;
+    QVERIFY(TestPackages::writeFile(served.filePath("client.bin"),
+                      TestPackages::build("client", "2.0.0", {{"c/velk", "new program"}})));
+    QVERIFY(TestPackages::writeFile(served.filePath("html.bin"),
+                      TestPackages::build("html", "2.0.1",
+                                          {{"h/index.html", "new page"},
+                                           {"h/xml/profile.xml", "<p>new</p>"},
+                                           {"h/img/sub/key.png", "png"}})));
+    server = std::make_unique<UpdateServerProcess>(QStringList{"--packages", served.path()});
+    QVERIFY(server->start());
+}
+
+void UpdateDialogTest::init()
+{
+    UpdaterHandoff::resetFlags();
+    deleteFolder(updatesRoot());
+    deleteFolder(viewFolder());
+    host.text = confWithVersion;
+    host.values = {{"version", "1.0.0"}};
+    host.writes = 0;
+}
+
+void UpdateDialogTest::cleanup()
+{
+    deleteFolder(updatesRoot());
+    deleteFolder(viewFolder());
+}
+
+QString UpdateDialogTest::outputFolder()
+{
+    return QStringLiteral(ZQA_BUILD_DIR) + "/test-output/update-dialog";
+}
+
+QJsonObject UpdateDialogTest::packageInfo(const QString& clientUrl, const QString& pageUrl) const
+{
+    return QJsonObject{{"type", "0"}, {"clientPackage", clientUrl}, {"devicePackage", pageUrl},
+                       {"firmwarePackage", ""}};
+}
+
+void UpdateDialogTest::pagesLookAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("offer") << "offer";
+    QTest::newRow("progress") << "progress";
+    QTest::newRow("latest") << "latest";
+    QTest::newRow("restart") << "restart";
+}
+
+void UpdateDialogTest::pagesLookAsDesigned()
+{
+    QFETCH(QString, name);
+    updateDlg dialog(host);
+    QCOMPARE(dialog.size(), QSize(600, 380));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    auto* stack = dialog.findChild<QStackedWidget*>("stack");
+    auto* button = dialog.findChild<QPushButton*>("uninstallButton");
+    QCOMPARE(dialog.findChild<QPushButton*>("btn_closeSetuper")->geometry(), QRect(562, 20, 18, 18));
+    QCOMPARE(stack->geometry(), QRect(10, 60, 580, 310));
+    if (name == "progress") {
+        dialog.setUpdateInfo(packageInfo("", ""), {"client"});
+        button->click();
+        dialog.findChild<QProgressBar*>("pb_install")->setValue(42);
+        QCOMPARE(stack->currentIndex(), 1);
+    } else if (name == "latest") {
+        dialog.showLatestVersionInfo();
+        QCOMPARE(dialog.findChild<QLabel*>("lb_info")->text(),
+                 QString("The current version is the latest version"));
+    } else if (name == "restart") {
+        QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "x"));
+        dialog.on_clientPackageDownLoadFinished("2.0.0");
+        QCOMPARE(button->text(), QString("Restart Now"));
+        QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(),
+                 QString("The download is complete,Restart now?"));
+        // The button now only asks for the restart: no download starts.
+        QSignalSpy restart(&dialog, &updateDlg::needupdate);
+        dialog.setUpdateInfo(packageInfo(server->url("/pkg/client.bin"), ""), {"client"});
+        button->click();
+        QCOMPARE(restart.count(), 1);
+        QCOMPARE(stack->currentIndex(), 0);
+        QVERIFY(!QFileInfo::exists(kindFolder("client") + "client.bin.download"));
+    } else {
+        QCOMPARE(button->text(), QString("Update"));
+        QCOMPARE(button->pos(), QPoint(300, 190));
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QDir().mkpath(outputFolder()));
+    const QImage shot = dialog.grab().toImage();
+    QVERIFY(shot.save(outputFolder() + "/" + name + ".png"));
+    // The background image is drawn: a dark pixel inside the frame, not the default grey.
+    QCOMPARE(shot.pixelColor(300, 200).red() < 0x40, true);
+}
+
+void UpdateDialogTest::offeredKindsStartDownloads_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<bool>("withClientUrl");
+    QTest::addColumn<QStringList>("downloaded");
+    QTest::newRow("client and html, no client URL") << QStringList{"client", "html"} << false
+                                                     << QStringList{"html"};
+    QTest::newRow("Client with a capital C") << QStringList{"Client"} << true << QStringList();
+    QTest::newRow("an empty kind") << QStringList{"", "html"} << true << QStringList{"html"};
+}
+
+void UpdateDialogTest::offeredKindsStartDownloads()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, withClientUrl);
+    QFETCH(QStringList, downloaded);
+    updateDlg dialog(host);
+    dialog.setUpdateInfo(packageInfo(withClientUrl ? server->url("/pkg/client.bin") : QString(),
+                                     server->url("/pkg/html.bin")),
+                         kinds);
+    dialog.findChild<QPushButton*>("uninstallButton")->click();
+    if (downloaded.contains("html"))
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(viewFolder() + "/index.html"), 10000);
+    QTest::qWait(300);
+    QCOMPARE(QFileInfo::exists(viewFolder() + "/index.html"), downloaded.contains("html"));
+    QVERIFY(!QFileInfo::exists(kindFolder("client")));
+    QVERIFY(!UpdaterHandoff::updateReady());
+}
+
+void UpdateDialogTest::progressIgnoresUnknownTotals()
+{
+    updateDlg dialog(host);
+    auto* bar = dialog.findChild<QProgressBar*>("pb_install");
+    dialog.on_finishPart(30, 60);
+    QCOMPARE(bar->value(), 50);
+    dialog.on_finishPart(10, 0);
+    dialog.on_finishPart(10, -1);
+    QCOMPARE(bar->value(), 50);
+    dialog.on_finishPart(3000000000LL, 4000000000LL);  // beyond 32 bits
+    QCOMPARE(bar->value(), 75);
+}
+
+void UpdateDialogTest::failedDownloadSaysSo()
+{
+    updateDlg dialog(host);
+    dialog.setUpdateInfo(packageInfo(QString(), "http://127.0.0.1:9/pkg/html.bin"), {"html"});
+    dialog.findChild<QPushButton*>("uninstallButton")->click();
+    auto* label = dialog.findChild<QLabel*>("lb_install");
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Download failed, please check the network"),
+                              10000);
+    QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 1);
+}
+
+void UpdateDialogTest::clientAndPageInstall()
+{
+    QVERIFY(TestPackages::writeFile(viewFolder() + "/index.html", "old page"));
+    QVERIFY(TestPackages::writeFile(viewFolder() + "/xml/profile.xml", "<p>mine</p>"));
+    updateDlg dialog(host);
+    dialog.setUpdateInfo(packageInfo(server->url("/pkg/client.bin"), QString()), {"client"});
+    dialog.findChild<QPushButton*>("uninstallButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(UpdaterHandoff::updateReady(), 10000);
+    QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 0);
+    QVERIFY(host.text.contains("version=\"2.0.0\""));
+    QCOMPARE(host.writes, 1);
+
+    // The page package closes the dialog when it is installed.
+    updateDlg second(host);
+    second.setUpdateInfo(packageInfo(QString(), server->url("/pkg/html.bin")), {"html"});
+    second.show();
+    second.findChild<QPushButton*>("uninstallButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(second.result() == QDialog::Accepted && second.isHidden(), 10000);
+    QCOMPARE(TestPackages::readTree(viewFolder()),
+             (QMap<QString, QByteArray>{{"index.html", "new page"},
+                                        {"xml/profile.xml", "<p>new</p>"},
+                                        {"img/sub/key.png", "png"}}));
+    const QStringList backups = QDir(updatesRoot() + "backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(TestPackages::readTree(updatesRoot() + "backup/" + backups.first()),
+             (QMap<QString, QByteArray>{{"xml/profile.xml", "<p>mine</p>"}}));
+    QCOMPARE(second.findChild<QLabel*>("lb_install")->text(), QString("Update Complete"));
+}
+
+void UpdateDialogTest::storeClientVersion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("attribute replaced") << QString(confWithVersion) << "1.0.0" << true;
+    QTest::newRow("no version setting") << QString(confWithVersion) << "" << false;
+    QTest::newRow("attribute missing")
+        << QString("<root><client language=\"en\"/></root>") << "1.0.0" << false;
+    QTest::newRow("unparsable text") << QString("<root><client") << "1.0.0" << false;
+}
+
+void UpdateDialogTest::storeClientVersion()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, version);
+    QFETCH(bool, stored);
+    host.text = text;
+    host.values = {{"version", version}};
+    QCOMPARE(updateDlg::storeClientVersion(host, "3.0"), stored);
+    QCOMPARE(host.writes, stored ? 1 : 0);
+    QCOMPARE(host.text.contains("version=\"3.0\""), stored);
+    QCOMPARE(host.values.value("version"), version);  // the map keeps the running version
+}
+
+ZQA_TEST_CLASS(UpdateDialogTest)
+#include "updatedialogtest.moc"

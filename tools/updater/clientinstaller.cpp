@@ -1,0 +1,119 @@
+#include "clientinstaller.h"
+
+#include "platform/filecopy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString incomingSuffix = QStringLiteral(".update-new");
+const QString previousSuffix = QStringLiteral(".update-old");
+
+} // namespace
+
+ClientInstaller::ClientInstaller(const QString& stagedFolder, const QString& applicationDirectory)
+    : stagedFolder(QDir(stagedFolder).absolutePath()),
+      applicationDirectory(QDir(applicationDirectory).absolutePath())
+{
+}
+
+bool ClientInstaller::install()
+{
+    if (!collect() || !copyAll() || !replaceAll()) {
+        rollBack();
+        return false;
+    }
+    removeLeftovers();
+    return true;
+}
+
+bool ClientInstaller::collect()
+{
+    const QDir root(stagedFolder);
+    if (!root.exists())
+        return fail(QStringLiteral("nothing staged in '%1'").arg(stagedFolder));
+    QDirIterator it(stagedFolder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        File file;
+        file.staged = it.next();
+        file.target = applicationDirectory + QLatin1Char('/') + root.relativeFilePath(file.staged);
+        file.incoming = file.target + incomingSuffix;
+        file.previous = file.target + previousSuffix;
+        file.hadTarget = QFileInfo::exists(file.target);
+        files.append(file);
+    }
+    // Parents before children, so that the same order works for creating folders.
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.target < b.target; });
+    return true;
+}
+
+bool ClientInstaller::copyAll()
+{
+    for (const File& file : files) {
+        if (QFileInfo(file.target).isDir())
+            return fail(QStringLiteral("a folder is in the place of '%1'").arg(file.target));
+        QStringList missing;
+        for (QString folder = QFileInfo(file.target).absolutePath(); !QFileInfo(folder).isDir();
+             folder = QFileInfo(folder).absolutePath())
+            missing.prepend(folder);
+        for (const QString& folder : missing) {
+            if (!QDir().mkdir(folder))
+                return fail(QStringLiteral("cannot create '%1'").arg(folder));
+            createdFolders.prepend(folder);  // deepest first, for removal
+        }
+        if (platform::copyFileReplacing(file.staged, file.incoming) != platform::CopyResult::Copied)
+            return fail(QStringLiteral("cannot copy '%1' to '%2'").arg(file.staged, file.incoming));
+        if (file.hadTarget && !QFile::setPermissions(file.incoming, QFile::permissions(file.target)))
+            return fail(QStringLiteral("cannot set the permissions of '%1'").arg(file.incoming));
+    }
+    return true;
+}
+
+bool ClientInstaller::replaceAll()
+{
+    for (File& file : files) {
+        QFile::remove(file.previous);
+        if (file.hadTarget && !QFile::rename(file.target, file.previous))
+            return fail(QStringLiteral("cannot move '%1' aside").arg(file.target));
+        if (!QFile::rename(file.incoming, file.target)) {
+            if (file.hadTarget)
+                QFile::rename(file.previous, file.target);
+            return fail(QStringLiteral("cannot replace '%1'").arg(file.target));
+        }
+        file.replaced = true;
+    }
+    return true;
+}
+
+void ClientInstaller::rollBack()
+{
+    for (const File& file : files) {
+        if (file.replaced) {
+            QFile::remove(file.target);
+            if (file.hadTarget)
+                QFile::rename(file.previous, file.target);
+        }
+        QFile::remove(file.incoming);
+    }
+    for (const QString& folder : createdFolders)
+        QDir().rmdir(folder);
+}
+
+void ClientInstaller::removeLeftovers()
+{
+    for (const File& file : files)
+        QFile::remove(file.previous);
+}
+
+bool ClientInstaller::fail(const QString& reason)
+{
+    failure = reason;
+    return false;
+}

@@ -1,0 +1,79 @@
+// Updater: applies a staged client package. Started by the program at its end with "-update"
+// in the application directory; it waits until no velk of that directory runs, copies
+// "tupdates/client/ready" over the directory, removes "tupdates/client" and starts velk
+// again. It logs to "updater.log"; when a step fails the installed program stays as it was.
+#include "clientinstaller.h"
+#include "log/cef_log.h"
+#include "platform/detachedstart.h"
+#include "platform/processlist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+constexpr int waitForExitMs = 60000;
+constexpr int pollMs = 100;
+
+// True once no process runs the program at this path.
+bool waitUntilNotRunning(const QString& program)
+{
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitForExitMs) {
+        const auto running = platform::runningProgramPaths();
+        if (running && !running->contains(wanted))
+            return true;
+        QThread::msleep(pollMs);
+    }
+    return false;
+}
+
+void startProgram(const QString& program, const QString& folder)
+{
+    QString error;
+    if (platform::startDetached(program, {}, folder, false, &error))
+        CEF_LOG_INFO(QStringLiteral("Updater: started %1").arg(program));
+    else
+        CEF_LOG_INFO(QStringLiteral("Updater: cannot start %1: %2").arg(program, error));
+}
+
+int update(const QString& folder)
+{
+    const QString program = folder + QStringLiteral("/velk");
+    const QString staged = folder + QStringLiteral("/tupdates/client/ready");
+    int result = 1;
+    if (!waitUntilNotRunning(program)) {
+        CEF_LOG_INFO(QStringLiteral("Updater: %1 is still running, nothing changed").arg(program));
+    } else {
+        ClientInstaller installer(staged, folder);
+        if (installer.install()) {
+            QDir(folder + QStringLiteral("/tupdates/client")).removeRecursively();
+            CEF_LOG_INFO(QStringLiteral("Updater: %1 files installed").arg(installer.installedCount()));
+            result = 0;
+        } else {
+            CEF_LOG_INFO(QStringLiteral("Updater: update failed, nothing changed: %1")
+                             .arg(installer.error()));
+        }
+    }
+    startProgram(program, folder);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = QCoreApplication::applicationDirPath();
+    cef_set_log_file(folder + QStringLiteral("/updater.log"));
+    if (!app.arguments().contains(QStringLiteral("-update"))) {
+        CEF_LOG_INFO("Updater: started without -update, nothing to do");
+        return 2;
+    }
+    return update(folder);
+}
