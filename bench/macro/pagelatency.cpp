@@ -2,7 +2,6 @@
 
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
-#include "browser/ownpage.h"
 #include "browser/velkwebview.h"
 #include "cef/cef_app.h"
 #include "cef/cef_browser_impl.h"
@@ -80,7 +79,7 @@ bool measurePageLatency(Display* display, int keys)
     CefEnsureContextInitialized();
     ClientHandler::setInstance(new ClientHandler);
     QTemporaryDir viewDir;
-    ownpage::setViewFolderForTests(viewDir.path());
+    ClientHandler::instance()->setViewFolder(viewDir.path());
     QFile page(viewDir.filePath("index.html"));
     page.open(QIODevice::WriteOnly);
     page.write(kPage);

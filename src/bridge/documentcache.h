@@ -33,9 +33,6 @@ public:
     const QList<QString>& modified() const { return modifiedDocuments; }
 
 private:
-    static bool readDocument(const QString& path, QString* text);
-    static bool writeDocument(const QString& path, const QString& text);
-
     QMap<QString, QString> documentCache;
     QList<QString> modifiedDocuments;
 };

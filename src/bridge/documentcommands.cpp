@@ -31,8 +31,9 @@ std::string utf8(const QVariantMap& args, const char* name)
 class DocumentCommands {
 public:
     DocumentCommands(DocumentCache& cache, const QString& applicationDir,
-                     DoubleClickTimeSetter setDoubleClickTime)
-        : documents_(cache, applicationDir), setDoubleClickTime_(std::move(setDoubleClickTime))
+                     DoubleClickTimeRequest requestDoubleClickTime)
+        : documents_(cache, applicationDir),
+          requestDoubleClickTime_(std::move(requestDoubleClickTime))
     {
     }
 
@@ -59,7 +60,7 @@ private:
     void fail(const BridgeCallback& callback, const char* failure);
 
     PageDocuments documents_;
-    DoubleClickTimeSetter setDoubleClickTime_;
+    DoubleClickTimeRequest requestDoubleClickTime_;
 };
 
 void DocumentCommands::fail(const BridgeCallback& callback, const char* failure)
@@ -125,8 +126,7 @@ void DocumentCommands::nodeCounterProfile(const QVariantMap& args, const BridgeC
 void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallback& callback)
 {
     // Done before the member check: a request that gets no answer still sets it.
-    if (!setDoubleClickTime_(kProfileDoubleClickTime))
-        CEF_LOG_INFO(QStringLiteral("modifyProfile: the double-click time was not taken"));
+    requestDoubleClickTime_(kProfileDoubleClickTime);
     if (!bridge::hasMembers(args, {QStringLiteral("filePath"), QStringLiteral("xpath"),
                                    QStringLiteral("attribute"), QStringLiteral("attributeValue")}))
         return;
@@ -335,10 +335,10 @@ struct CommandEntry {
 
 void registerDocumentCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
                               const QString& applicationDir,
-                              DoubleClickTimeSetter setDoubleClickTime)
+                              DoubleClickTimeRequest requestDoubleClickTime)
 {
     auto commands =
-        std::make_shared<DocumentCommands>(cache, applicationDir, std::move(setDoubleClickTime));
+        std::make_shared<DocumentCommands>(cache, applicationDir, std::move(requestDoubleClickTime));
     const CommandEntry entries[] = {
         {"queryProfile", {"filePath", "xpath"}, &DocumentCommands::queryProfile},
         {"nodeCounterProfile", {"filePath", "xpath"}, &DocumentCommands::nodeCounterProfile},

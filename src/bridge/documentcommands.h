@@ -9,19 +9,18 @@
 // takes from file dialogs (the export target of "saveXmlAs", the export file read by
 // "modifyReplaceProfileEx") are complete paths and used as they are.
 
-#include "platform/mousesettings.h"
-
 #include <QString>
 #include <functional>
 
 class BridgeDispatcher;
 class DocumentCache;
 
-using DoubleClickTimeSetter = std::function<bool(int milliseconds)>;
+// Asks for the system double-click time; the answer to the page does not wait for it.
+using DoubleClickTimeRequest = std::function<void(int milliseconds)>;
 
-// Registers the twelve document commands. applicationDir ends with "/". modifyProfile sets the
-// system double-click time through setDoubleClickTime on every request. The cache must outlive
-// the dispatcher's use of these commands.
+// Registers the twelve document commands. applicationDir ends with "/". modifyProfile asks for
+// the system double-click time through requestDoubleClickTime on every request. The cache must
+// outlive the dispatcher's use of these commands.
 void registerDocumentCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
                               const QString& applicationDir,
-                              DoubleClickTimeSetter setDoubleClickTime = platform::setDoubleClickTime);
+                              DoubleClickTimeRequest requestDoubleClickTime);

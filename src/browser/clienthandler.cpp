@@ -77,6 +77,41 @@ bool ClientHandler::IsClosing()
     return isClosing_;
 }
 
+void ClientHandler::setViewFolder(const QString& folder)
+{
+    QMutexLocker lock(&lock_);
+    viewFolder_ = folder;
+}
+
+QString ClientHandler::viewFolder()
+{
+    QMutexLocker lock(&lock_);
+    // Resolved late: the handler exists before the application object that knows its folder.
+    return viewFolder_.isEmpty() ? ownpage::defaultViewFolder() : viewFolder_;
+}
+
+bool ClientHandler::isOwnPage(const QString& url)
+{
+    return ownpage::isPageBelow(url, viewFolder());
+}
+
+void ClientHandler::setDocumentWriteOut(std::function<void()> writeOut)
+{
+    QMutexLocker lock(&lock_);
+    documentWriteOut_ = std::move(writeOut);
+}
+
+void ClientHandler::writeOutDocuments()
+{
+    std::function<void()> writeOut;
+    {
+        QMutexLocker lock(&lock_);
+        writeOut = documentWriteOut_;
+    }
+    if (writeOut)
+        writeOut();
+}
+
 void ClientHandler::SetMainHwnd(CefWindowHandle hwnd)
 {
     if (!CefCurrentlyOn(TID_UI)) {
@@ -94,7 +129,7 @@ bool ClientHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefP
         return false;
     // Only the program's own page may reach native code.
     const QString url = browser->GetMainFrame()->GetURL();
-    if (!ownpage::isOwnPage(url)) {
+    if (!isOwnPage(url)) {
         CEF_LOG_INFO(QStringLiteral("dropped a page query from %1").arg(url));
         return true;
     }
@@ -129,7 +164,7 @@ bool ClientHandler::OnRequestGeolocationPermission(CefRefPtr<CefBrowser> browser
                                                    CefRefPtr<CefGeolocationCallback> callback)
 {
     // The location goes only to the program's own page, never to a page it happened to open.
-    callback->Continue(ownpage::isOwnPage(browser->GetMainFrame()->GetURL()));
+    callback->Continue(isOwnPage(browser->GetMainFrame()->GetURL()));
     return true;
 }
 
@@ -263,8 +298,9 @@ void ClientHandler::sendEvent(CefRefPtr<CefProcessMessage> message)
     CefRefPtr<CefBrowser> browser = GetBrowser();
     if (!browser)
         return;
-    CefRunOrPost(TID_UI, [browser, message] {
-        if (ownpage::isOwnPage(browser->GetMainFrame()->GetURL()))
+    const QString ownFolder = viewFolder();
+    CefRunOrPost(TID_UI, [browser, message, ownFolder] {
+        if (ownpage::isPageBelow(browser->GetMainFrame()->GetURL(), ownFolder))
             browser->SendProcessMessage(PID_RENDERER, message);
     });
 }

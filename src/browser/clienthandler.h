@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -50,6 +51,17 @@ public:
     Listener* listener() const { return listener_.load(); }
     void setStartupUrl(const std::string& url) { startupUrl_ = url; }
     std::string startupUrl() const { return startupUrl_; }
+
+    // The folder whose pages are the program's own; view/ of the application directory
+    // unless set.
+    void setViewFolder(const QString& folder);
+    QString viewFolder();
+    bool isOwnPage(const QString& url);
+
+    // The main window's write-out of the documents the page changed, which the minimise
+    // command runs before the window goes; set by the main window while it lives.
+    void setDocumentWriteOut(std::function<void()> writeOut);
+    void writeOutDocuments();
 
     CefRefPtr<CefBrowser> GetBrowser();
     int GetBrowserId();
@@ -130,6 +142,8 @@ private:
     std::string startupUrl_;
     bool mouseCursorChangeDisabled_ = false;
     QMutex lock_;
+    QString viewFolder_;
+    std::function<void()> documentWriteOut_;
     CefRefPtr<CefBrowser> mainBrowser_;
     int mainBrowserId_ = 0;
     bool isClosing_ = false;

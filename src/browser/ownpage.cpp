@@ -5,34 +5,19 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace {
-QString& overriddenFolder()
-{
-    static QString folder;
-    return folder;
-}
-} // namespace
-
 namespace ownpage {
 
-QString viewFolder()
+QString defaultViewFolder()
 {
-    if (!overriddenFolder().isEmpty())
-        return overriddenFolder();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/view");
 }
 
-void setViewFolderForTests(const QString& folder)
-{
-    overriddenFolder() = folder;
-}
-
-bool isOwnPage(const QString& url)
+bool isPageBelow(const QString& url, const QString& viewFolder)
 {
     const QUrl parsed(url);
     if (!parsed.isLocalFile() || !parsed.host().isEmpty())
         return false;
-    const QString root = QDir::cleanPath(QFileInfo(viewFolder()).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(viewFolder).absoluteFilePath());
     const QString path = QDir::cleanPath(parsed.toLocalFile());
     return path.startsWith(root + QLatin1Char('/'));
 }

@@ -1,14 +1,14 @@
 #pragma once
-// The program's own page: file URLs below view/ of the application directory. Only it may
-// query native code or be granted the location.
+// The program's own page: file URLs below a view folder, by default view/ of the application
+// directory. Only it may query native code, hear native events or be granted the location.
 
 #include <QString>
 
 namespace ownpage {
 
-bool isOwnPage(const QString& url);
-// The folder below which the own page lies; the application directory's view/ by default.
-QString viewFolder();
-void setViewFolderForTests(const QString& folder);
+// view/ of the application directory.
+QString defaultViewFolder();
+// Whether url is a local file URL below viewFolder.
+bool isPageBelow(const QString& url, const QString& viewFolder);
 
 } // namespace ownpage

@@ -6,12 +6,6 @@
 namespace windowcommands {
 namespace {
 
-std::function<void()>& writeOutHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 // Reads an integer the way a text stream does: white space, an optional sign, digits.
 bool readInteger(const QString& text, int& position, int& value)
 {
@@ -65,21 +59,16 @@ void move(CefWindowHandle handle, const QVector<int>& values)
     platform::moveWindowBy(handle, values[0], values[1], values[2], values[3]);
 }
 
-void toggleMinimized(CefWindowHandle handle)
+void toggleMinimized(CefWindowHandle handle, const std::function<void()>& writeOut)
 {
     Q_ASSERT(CefCurrentlyOn(TID_UI));
     // The UI thread is the GUI thread here, so the write-out cannot overlap other document use.
-    if (writeOutHook())
-        writeOutHook()();
+    if (writeOut)
+        writeOut();
     if (platform::windowShowState(handle) == platform::ShowState::Minimized)
         platform::restoreWindow(handle);
     else
         platform::minimizeWindow(handle);
-}
-
-void setWriteOutHook(std::function<void()> hook)
-{
-    writeOutHook() = std::move(hook);
 }
 
 } // namespace windowcommands

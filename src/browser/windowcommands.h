@@ -16,10 +16,8 @@ std::optional<QVector<int>> parseMove(const QString& request);
 // Moves the window; a maximised or minimised one is restored at its corner with the size.
 void move(CefWindowHandle handle, const QVector<int>& values);
 
-// Writes out the changed documents, then minimises the window or restores it when minimised.
-void toggleMinimized(CefWindowHandle handle);
-
-// The write-out run before minimising; set by the main window.
-void setWriteOutHook(std::function<void()> hook);
+// Runs writeOut (the main window's write-out of the changed documents), then minimises the
+// window or restores it when minimised.
+void toggleMinimized(CefWindowHandle handle, const std::function<void()>& writeOut);
 
 } // namespace windowcommands

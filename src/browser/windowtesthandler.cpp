@@ -17,7 +17,9 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, long long, con
         return true;
     }
     if (request == QLatin1String("{\"funcname\":\"minisizeWindow\"}")) {
-        windowcommands::toggleMinimized(client_->GetMainHwnd());
+        ClientHandler* client = client_;
+        windowcommands::toggleMinimized(client->GetMainHwnd(),
+                                        [client] { client->writeOutDocuments(); });
         callback->Success(QString());
         return true;
     }

@@ -32,8 +32,10 @@ void requestQuit()
     if (quitRequested)
         return;
     quitRequested = true;
-    if (appInstance)
-        QCoreApplication::quit();
+    // Queued: a quit asked for before the event loop runs (a second copy decides during
+    // start-up) would otherwise be dropped, and the process would wait forever.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 bool quitWasRequested()
@@ -105,6 +107,8 @@ void cefApplication::refreshDevices()
     const QByteArray deviceList = devices_->enumerateDevices();
     for (const DeviceEntry& entry : DeviceEntry::fromDeviceList(deviceList))
         deviceTable_.insert(entry.DeviceID, entry);
+    CEF_LOG_INFO(QStringLiteral("device table: [%1]")
+                     .arg(QStringList(deviceTable_.keys()).join(QStringLiteral(", "))));
 }
 
 devices_handler* cefApplication::devicesHandler()

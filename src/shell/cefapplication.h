@@ -74,6 +74,6 @@ private:
 // The one application object; null before startShell.
 extern cefApplication* appInstance;
 
-// Asks the event loop to end; only the first call has an effect.
+// Asks the event loop to end, also before it runs; only the first call has an effect.
 void requestQuit();
 bool quitWasRequested();

@@ -1,10 +1,10 @@
 #include "clientconfiguration.h"
 
+#include "platform/textfile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkInterface>
-#include <QSaveFile>
-#include <QTextStream>
 #include <pugixml.hpp>
 
 ClientConfiguration::ClientConfiguration(const QString& filePath)
@@ -29,12 +29,8 @@ void ClientConfiguration::load()
     values_.insert(QStringLiteral("MacAddress"), firstHardwareAddress());
     values_.insert(QStringLiteral("IpAddress"), firstIpv4Address());
 
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    text_ = stream.readAll();
+    if (const std::optional<QString> text = platform::readTextFile(filePath_))
+        text_ = *text;
 }
 
 bool ClientConfiguration::setValue(const QString& name, const QString& value)
@@ -47,15 +43,7 @@ bool ClientConfiguration::setValue(const QString& name, const QString& value)
 
 bool ClientConfiguration::writeText() const
 {
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(false);
-    stream << text_;
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    return platform::writeTextFileAtomically(filePath_, text_);
 }
 
 QString ClientConfiguration::firstHardwareAddress()

@@ -1,14 +1,23 @@
 #include "singleinstance.h"
 
 #include "log/cef_log.h"
+#include "platform/instancename.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QRegularExpression>
+
+namespace {
+// Replacing a stale socket takes a probe and a listen; a copy waiting longer than this for
+// another copy doing the same gives up.
+constexpr int kStaleLockWaitMs = 5000;
+} // namespace
 
 const char* const SingleInstance::kServerName = "Global\\{71CBE35F-A129-4792-AEE6-92AB6864A918}";
 
 SingleInstance::SingleInstance(QObject* parent, const QString& serverName)
-    : QObject(parent), serverName_(serverName.isEmpty() ? QString::fromLatin1(kServerName) : serverName)
+    : QObject(parent), serverName_(serverName.isEmpty() ? userServerName() : serverName)
 {
     connect(&instanceSocket, &QLocalSocket::connected, this, &SingleInstance::socketConnected);
     connect(&instanceSocket, &QLocalSocket::disconnected, this, &SingleInstance::socketDisconnected);
@@ -25,6 +34,17 @@ SingleInstance::~SingleInstance()
     instanceServer.disconnect(this);
     for (const auto& client : clients)
         client.first->disconnect(this);
+}
+
+QString SingleInstance::userServerName()
+{
+    return platform::userInstanceName(QString::fromLatin1(kServerName));
+}
+
+QString SingleInstance::lockFilePath(const QString& serverName)
+{
+    // Relative server names lie in the temporary folder, as the local server puts them.
+    return QDir(QDir::tempPath()).filePath(serverName) + QStringLiteral(".lock");
 }
 
 void SingleInstance::start()
@@ -57,14 +77,27 @@ void SingleInstance::socketError(QLocalSocket::LocalSocketError)
         emit quitRequested();
 }
 
-// A copy that crashed leaves its socket file behind, and listening on that name then fails.
-// When nobody answers on it, the file is stale: remove it and listen again.
 bool SingleInstance::listen()
 {
     if (instanceServer.listen(serverName_))
         return true;
-    if (instanceServer.serverError() != QAbstractSocket::AddressInUseError
-        || anotherInstanceAnswers())
+    if (instanceServer.serverError() == QAbstractSocket::AddressInUseError && replaceStaleSocket())
+        return true;
+    CEF_LOG_INFO(QStringLiteral("cannot listen as the running instance on %1: %2")
+                     .arg(serverName_, instanceServer.errorString()));
+    return false;
+}
+
+// A copy that crashed leaves its socket file behind, and listening on that name then fails.
+// When nobody answers on it, the file is stale: remove it and listen again. Copies started
+// together may all find the same stale file; the lock lets one at a time look, so a later one
+// finds the earlier one answering instead of removing its fresh socket.
+bool SingleInstance::replaceStaleSocket()
+{
+    QLockFile lock(lockFilePath(serverName_));
+    if (!lock.tryLock(kStaleLockWaitMs))
+        return false;
+    if (anotherInstanceAnswers())
         return false;
     CEF_LOG_INFO(QStringLiteral("removing the stale instance socket %1").arg(serverName_));
     QLocalServer::removeServer(serverName_);

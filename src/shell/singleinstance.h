@@ -1,7 +1,8 @@
 #pragma once
-// One running copy per user session: every copy first connects to the running instance's
-// local server; the one nobody answers becomes the running instance and serves later copies,
-// each of which asks it to show its window and then ends.
+// One running copy per user: every copy first connects to the running instance's local
+// server; the one nobody answers becomes the running instance and serves later copies, each of
+// which asks it to show its window and then ends. The server name carries the user, so copies
+// of different users never meet.
 
 #include <QByteArray>
 #include <QList>
@@ -13,8 +14,10 @@
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // The name every user's server name is made from.
     static const char* const kServerName;
 
+    // An empty serverName means this user's name made from kServerName.
     explicit SingleInstance(QObject* parent = nullptr, const QString& serverName = QString());
     ~SingleInstance() override;
 
@@ -29,6 +32,10 @@ public:
     static QList<QByteArray> takeCommands(QByteArray& buffer, const std::function<void()>& onShow);
     // The running instance's process id from a reply buffer; 0 when none can be read.
     static quint64 replyProcessId(const QString& replyBuffer);
+    // This user's server name.
+    static QString userServerName();
+    // The lock a copy holds while it replaces a socket file left behind by a crashed copy.
+    static QString lockFilePath(const QString& serverName);
 
 signals:
     void becameRunningInstance();
@@ -48,6 +55,7 @@ private slots:
 
 private:
     bool listen();
+    bool replaceStaleSocket();
     bool anotherInstanceAnswers();
 
     QString serverName_;

@@ -6,8 +6,8 @@
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
-#include "browser/windowcommands.h"
 #include "monitor/monitorowner.h"
+#include "platform/mousesettings.h"
 #include "shell/cefapplication.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
 
-velk::velk(QWidget* parent) : QWidget(parent)
+velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDoubleClickTime)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("velkClass"));
@@ -46,7 +46,8 @@ velk::velk(QWidget* parent) : QWidget(parent)
 
     installEventFilter(this);
     // The page's minimise command writes the changed documents out first.
-    windowcommands::setWriteOutHook([this] { flushDocuments(); });
+    if (auto handler = ClientHandler::instance())
+        handler->setDocumentWriteOut([this] { flushDocuments(); });
     monitor_ = new MonitorOwner(this);
     connect(monitor_, &MonitorOwner::processChanged, monitor_,
             [](const QString& index, bool running) {
@@ -69,7 +70,8 @@ void velk::registerCommands()
         },
         this);
     registerDocumentCommands(dispatcher_, documents_,
-                             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+                             QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                             [this](int milliseconds) { doubleClickTime_.apply(milliseconds); });
     registerMacroCommands(dispatcher_, *macroRecorder_);
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{&cefApplication::devicesHandler, [] {
@@ -85,10 +87,10 @@ void velk::restartMonitor()
 
 velk::~velk()
 {
-    windowcommands::setWriteOutHook(nullptr);
     delete monitor_;
     monitor_ = nullptr;
     if (auto handler = ClientHandler::instance()) {
+        handler->setDocumentWriteOut(nullptr);
         if (handler->listener() == webView_)
             handler->setListener(nullptr);
     }
@@ -97,9 +99,9 @@ velk::~velk()
 
 QUrl velk::pageUrl()
 {
-    // The application directory is absolute, so "file://" and the path give "file:///...".
-    return QUrl(QStringLiteral("file://") + QCoreApplication::applicationDirPath()
-                + QStringLiteral("/view/index.html"));
+    // Built from the path, not joined as text: a folder name may hold "#", "?" or "%".
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+                               + QStringLiteral("/view/index.html"));
 }
 
 QSize velk::clientSize(const QMap<QString, QString>& settings)

@@ -5,6 +5,7 @@
 #include "bridge/bridgedispatcher.h"
 #include "bridge/documentcache.h"
 #include "browser/messageevent.h"
+#include "platform/doubleclicktime.h"
 
 #include <QList>
 #include <QMap>
@@ -36,6 +37,8 @@ public:
     VelkWebView* webView() const { return webView_; }
     QRect savedGeometry() const { return savedGeometry_; }
     const DocumentCache& documents() const { return documents_; }
+    // The system double-click time as the page's commands last applied it.
+    platform::DoubleClickTime& doubleClickTime() { return doubleClickTime_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +63,7 @@ private:
     void restoreSavedGeometry();
 
     DocumentCache documents_;
+    platform::DoubleClickTime doubleClickTime_;
     MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
     QRect savedGeometry_;

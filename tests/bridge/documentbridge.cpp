@@ -15,10 +15,8 @@ DocumentBridge::DocumentBridge()
         valid_ = valid_ && QFile::copy(fixtures + name, appDir() + name);
     valid_ = valid_ && QFile::copy(fixtures + QStringLiteral("other.xml"),
                                    root() + QStringLiteral("outside.xml"));
-    registerDocumentCommands(dispatcher_, cache, appDir(), [this](int milliseconds) {
-        doubleClickTimes.append(milliseconds);
-        return true;
-    });
+    registerDocumentCommands(dispatcher_, cache, appDir(),
+                             [this](int milliseconds) { doubleClickTimes.append(milliseconds); });
 }
 
 QString DocumentBridge::request(const QString& json)

@@ -3,7 +3,6 @@
 // as the program's view/ with small pages, and a host widget for browsers.
 
 #include "browser/clienthandler.h"
-#include "browser/ownpage.h"
 #include "cef/cef_app.h"
 
 #include <QFile>
@@ -16,12 +15,13 @@
 
 class BrowserFixture {
 public:
-    BrowserFixture()
+    // A fresh handler has no main browser until the test creates one.
+    explicit BrowserFixture(bool freshHandler = false)
     {
         CefEnsureContextInitialized();
-        if (!ClientHandler::instance())
+        if (freshHandler || !ClientHandler::instance())
             ClientHandler::setInstance(new ClientHandler);
-        ownpage::setViewFolderForTests(viewDir.path());
+        handler()->setViewFolder(viewDir.path());
     }
 
     CefRefPtr<ClientHandler> handler() const { return ClientHandler::instance(); }

@@ -1,5 +1,5 @@
 // The client handler's rules: error page, quota limit, drags, context menu, crash recovery,
-// protocol hand-over, and which browser is the main one.
+// protocol hand-over, which pages are the program's own, and which browser is the main one.
 
 #include "browserfixture.h"
 #include "zqa_test.h"
@@ -44,6 +44,44 @@ class TestClientHandler : public QObject {
     Q_OBJECT
 
 private slots:
+    // Own pages lie below the handler's view folder, by the path and not by the URL's text.
+    void ownPage_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("own");
+        const QString odd = QStringLiteral("/tmp/app #1 %41?x/view");
+        QTest::newRow("below") << "/opt/zqa/view" << "file:///opt/zqa/view/index.html" << true;
+        QTest::newRow("deeper") << "/opt/zqa/view" << "file:///opt/zqa/view/a/b.html" << true;
+        QTest::newRow("the folder itself") << "/opt/zqa/view" << "file:///opt/zqa/view" << false;
+        QTest::newRow("sibling with the prefix") << "/opt/zqa/view" << "file:///opt/zqa/view2/index.html" << false;
+        QTest::newRow("dot-dot out") << "/opt/zqa/view" << "file:///opt/zqa/view/../conf.html" << false;
+        QTest::newRow("with a host") << "/opt/zqa/view" << "file://host/opt/zqa/view/index.html" << false;
+        QTest::newRow("web page") << "/opt/zqa/view" << "http://opt/zqa/view/index.html" << false;
+        QTest::newRow("odd folder name") << odd
+            << QUrl::fromLocalFile(odd + "/index.html").toString() << true;
+        QTest::newRow("odd folder name, encoded") << odd
+            << QUrl::fromLocalFile(odd + "/index.html").toString(QUrl::FullyEncoded) << true;
+    }
+    void ownPage()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, url);
+        QFETCH(bool, own);
+        CefRefPtr<ClientHandler> handler = new ClientHandler;
+        handler->setViewFolder(folder);
+        QCOMPARE(handler->isOwnPage(url), own);
+    }
+
+    // Without a folder of its own the handler takes view/ of the application directory.
+    void ownPageByDefault()
+    {
+        CefRefPtr<ClientHandler> handler = new ClientHandler;
+        const QString view = QCoreApplication::applicationDirPath() + QStringLiteral("/view");
+        QVERIFY(handler->isOwnPage(QUrl::fromLocalFile(view + "/index.html").toString()));
+        QVERIFY(!handler->isOwnPage(QUrl::fromLocalFile(view + "2/index.html").toString()));
+    }
+
     void errorPageText_data()
     {
         QTest::addColumn<QString>("url");

@@ -42,8 +42,7 @@ class TestPageBridge : public QObject {
 private slots:
     void init()
     {
-        fixture = std::make_unique<BrowserFixture>();
-        ClientHandler::setInstance(new ClientHandler);
+        fixture = std::make_unique<BrowserFixture>(true);
         dispatcher.add(QStringLiteral("echo"), {QStringLiteral("text")},
                        [](const QString&, const QVariantMap& args, BridgeCallback callback) {
                            bridge::answerSuccess(callback, args.value("text").toString());
@@ -176,12 +175,17 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
         QTest::qWait(200);
         QCOMPARE(BrowserFixture::evaluate(browser, "calls.join()").toString(), QStringLiteral("first"));
 
-        // After a reload the old registration is gone: nothing answers until a new one.
+        // After a reload the old registrations are gone: a name the old page had taken can be
+        // registered anew, and only the new function hears it.
+        BrowserFixture::evaluate(browser, "setMessageCallback('onDeviceData', function (a) { calls.push('old ' + a[0]); })");
+        BrowserFixture::evaluate(browser, "window.beforeReload = true");
         browser->Reload();
-        QVERIFY(BrowserFixture::waitFor(browser, "window.calls && calls.length === 0 && firstResult === undefined"));
-        BrowserFixture::evaluate(browser, "setMessageCallback('onDeviceData', function (a) { calls.push(a[0]); })");
+        QVERIFY(BrowserFixture::waitFor(browser, "window.calls !== undefined && window.beforeReload === undefined"));
+        BrowserFixture::evaluate(browser, "setMessageCallback('onDeviceData', function (a) { calls.push('new ' + a[0]); })");
         ClientHandler::instance()->onDeviceData("after reload");
-        QVERIFY(BrowserFixture::waitFor(browser, "calls.join() === 'first,after reload' || calls.join() === 'after reload'"));
+        QVERIFY(BrowserFixture::waitFor(browser, "calls.length === 1"));
+        QTest::qWait(200);
+        QCOMPARE(BrowserFixture::evaluate(browser, "calls.join()").toString(), QStringLiteral("new after reload"));
     }
 
     // Events raised on another thread arrive in the order they were raised.

@@ -15,9 +15,7 @@ class TestVelkWebView : public QObject {
 private slots:
     void init()
     {
-        fixture = std::make_unique<BrowserFixture>();
-        // A fresh handler: no main browser until this test creates one.
-        ClientHandler::setInstance(new ClientHandler);
+        fixture = std::make_unique<BrowserFixture>(true);
     }
     void cleanup()
     {

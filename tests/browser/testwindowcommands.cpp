@@ -68,20 +68,32 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QList<bool> minimisedAtWriteOut;
-        windowcommands::setWriteOutHook([&] { minimisedAtWriteOut.append(window.isMinimized()); });
-        windowcommands::toggleMinimized(window.winId());
+        const auto writeOut = [&] { minimisedAtWriteOut.append(window.isMinimized()); };
+        windowcommands::toggleMinimized(window.winId(), writeOut);
         QTRY_VERIFY(window.isMinimized());
-        windowcommands::toggleMinimized(window.winId());
+        windowcommands::toggleMinimized(window.winId(), writeOut);
         QTRY_VERIFY(!window.isMinimized());
-        windowcommands::setWriteOutHook(nullptr);
         QCOMPARE(minimisedAtWriteOut, (QList<bool>{false, true}));
         QVERIFY(window.isVisible());
     }
 
-    void noWindowIsHarmless()
+    // Before the main window handle is set the commands find no window: none moves or
+    // minimises, not even the active one, and the documents are still written out.
+    void noWindowMovesNothing()
     {
-        windowcommands::move(0, {1, 2, 3, 4});
-        windowcommands::toggleMinimized(0);
+        QWidget window;
+        window.setGeometry(100, 100, 300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QRect before = window.frameGeometry();
+        int writeOuts = 0;
+        windowcommands::move(0, {10, 20, 640, 480});
+        windowcommands::toggleMinimized(0, [&] { ++writeOuts; });
+        QTest::qWait(300);
+        QCOMPARE(writeOuts, 1);
+        QCOMPARE(window.frameGeometry(), before);
+        QVERIFY(!window.isMinimized());
     }
 };
 

@@ -55,14 +55,31 @@ private slots:
         QCOMPARE(cefApplication::hasAutostartArgument(int(argv.size()), argv.data()), hidden);
     }
 
-    void secondQuitRequestDoesNothing()
+    // A quit asked for before the event loop runs (a second copy decides so during start-up)
+    // ends the loop once it runs; a second request does nothing.
+    void quitIsHonouredOnceAndOnlyOnce()
     {
-        // Without an application object the request is only remembered.
         QVERIFY(!quitWasRequested());
         requestQuit();
         QVERIFY(quitWasRequested());
+        QCOMPARE(runEventLoop(5000), 0);
+
         requestQuit();
-        QVERIFY(quitWasRequested());
+        QCOMPARE(runEventLoop(300), kTimedOut);
+    }
+
+private:
+    static constexpr int kTimedOut = 7;
+
+    // Runs the application's event loop until something quits it, or for at most timeoutMs;
+    // returns its result, kTimedOut when the time ran out.
+    static int runEventLoop(int timeoutMs)
+    {
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
+        timeout.start(timeoutMs);
+        return QCoreApplication::exec();
     }
 };
 

@@ -1,36 +1,35 @@
 // The program as a user meets it: started on a display, its window, hide on close, a second
-// start handing over to the first, and a start at logon that stays hidden.
+// start handing over to the first, a copy that can neither reach nor become the running
+// instance, a start at logon that stays hidden, and an application folder whose name is no
+// plain word.
 
+#include "programfixture.h"
 #include "x11windows.h"
 #include "zqa_test.h"
 
+#include "shell/singleinstance.h"
+
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString kTitle = QStringLiteral("ZQA300 gaming keyboard");
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target)
-                          : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
+// A page that names itself once it has loaded and native code has answered its query.
+const char* const kAnsweringPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>loading</title></head><body><script>
+window.addEventListener('load', function () {
+  cefQuery({request: '{"funcname":"getDevicesList"}',
+            onSuccess: function () { document.title = 'answered'; },
+            onFailure: function () { document.title = 'failed'; }});
+});
+</script></body></html>)";
 
 } // namespace
 
@@ -40,28 +39,16 @@ class TestProgram : public QObject {
 private slots:
     void init()
     {
-        appDir = std::make_unique<QTemporaryDir>();
-        socketDir = std::make_unique<QTemporaryDir>();
-        const QString built = QStringLiteral(ZQA_APP_DIR);
-        QVERIFY(QFile::copy(built + "/velk", appDir->filePath("velk")));
-        QVERIFY(copyTree(built + "/view", appDir->filePath("view")));
-        QVERIFY(copyTree(built + "/Resources", appDir->filePath("Resources")));
+        program = std::make_unique<ProgramFixture>();
+        QVERIFY(program->isReady());
     }
 
-    void cleanup()
-    {
-        for (QProcess* process : processes) {
-            process->kill();
-            process->waitForFinished(10000);
-            delete process;
-        }
-        processes.clear();
-    }
+    void cleanup() { program.reset(); }
 
     void startsShowsHidesAndHandsOver()
     {
-        QProcess* first = start();
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("mainwindow show!"), 30000);
+        QProcess* first = program->start();
+        QTRY_VERIFY_WITH_TIMEOUT(program->log().contains("mainwindow show!"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 1, 15000);
         const x11windows::TopLevel window = x11windows::withTitle(kTitle).value(0);
         QCOMPARE(window.geometry.size(), QSize(1024, 700));
@@ -74,7 +61,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(first->state(), QProcess::Running);
 
-        QProcess* second = start();
+        QProcess* second = program->start();
         QVERIFY(second->waitForFinished(30000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
@@ -83,44 +70,66 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
+    // Nobody answers on the instance socket and this copy cannot listen there either: it ends
+    // by itself, without a window, instead of waiting for a quit that never comes.
+    void copyThatCannotListenEnds_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("socket path too long") << "long";
+        QTest::newRow("unremovable file at the socket path") << "directory";
+    }
+    void copyThatCannotListenEnds()
+    {
+        QFETCH(QString, obstacle);
+        QString tempDir = program->tempDir();
+        if (obstacle == QLatin1String("long")) {
+            tempDir += QLatin1Char('/') + QString(120, QLatin1Char('x'));
+            QVERIFY(QDir().mkpath(tempDir));
+        } else {
+            // A folder is neither a socket to connect to nor a file that can be removed.
+            QVERIFY(QDir().mkpath(tempDir + QLatin1Char('/') + SingleInstance::userServerName()));
+        }
+        QProcess* copy = program->start({}, tempDir);
+        QVERIFY2(copy->waitForFinished(10000), "the copy did not end by itself");
+        QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy->exitCode(), 0);
+        QVERIFY(!program->log().contains("mainwindow show!"));
+    }
+
     void autostartStaysHidden()
     {
-        start({QStringLiteral("-autostart")});
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("mainwindow show!"), 30000);
+        program->start({QStringLiteral("-autostart")});
+        QTRY_VERIFY_WITH_TIMEOUT(program->log().contains("mainwindow show!"), 30000);
         QTest::qWait(1500);
         QCOMPARE(x11windows::viewableCount(kTitle), 0);
     }
 
+    // "#", "?" and "%" in the application folder's name are part of the path, not of the URL:
+    // the page loads and counts as the program's own.
+    void pageLoadsFromAnyFolderName_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("hash and percent") << QStringLiteral("app #1 %41");
+        QTest::newRow("question mark") << QStringLiteral("app?x=1");
+    }
+    void pageLoadsFromAnyFolderName()
+    {
+        QFETCH(QString, folderName);
+        program = std::make_unique<ProgramFixture>(folderName);
+        QVERIFY(program->isReady());
+        QVERIFY(program->writeFile(QStringLiteral("view/index.html"), kAnsweringPage));
+        program->start();
+        QTRY_COMPARE_WITH_TIMEOUT(program->pageTitle(), QString::fromLatin1("answered"), 30000);
+    }
+
 private:
-    QProcess* start(const QStringList& arguments = {})
-    {
-        auto* process = new QProcess;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), socketDir->path());
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(appDir->path());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(appDir->filePath("velk"), arguments);
-        processes.append(process);
-        return process;
-    }
-
-    QByteArray log() const
-    {
-        QFile file(appDir->filePath("web.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static QColor pixelAt(const QPoint& point)
     {
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1);
         return shot.toImage().pixelColor(0, 0);
     }
 
-    std::unique_ptr<QTemporaryDir> appDir;
-    std::unique_ptr<QTemporaryDir> socketDir;
-    QList<QProcess*> processes;
+    std::unique_ptr<ProgramFixture> program;
 };
 
 ZQA_TEST_CLASS(TestProgram)

@@ -1,5 +1,6 @@
 // The single-instance protocol: segments and replies, clients at once, the second copy's
-// reading of the reply, and a socket file left behind by a crashed copy.
+// reading of the reply, a socket file left behind by a crashed copy, and copies that find that
+// file together.
 
 #include "zqa_test.h"
 
@@ -7,12 +8,42 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// A socket file at path, bound and not yet listening; -1 when it cannot be made.
+int bindSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What a crashed copy leaves behind: a socket file nobody listens on.
+bool leaveStaleSocket(const QString& path)
+{
+    const int fd = bindSocket(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -91,10 +122,10 @@ private slots:
     {
         const QString name = uniqueName();
         SingleInstance running(nullptr, name);
+        QSignalSpy becameRunning(&running, &SingleInstance::becameRunningInstance);
         QSignalSpy shown(&running, &SingleInstance::showRequested);
         running.start();
-        QTRY_VERIFY(!running.connectedAsClient() && QLocalSocket().state() == QLocalSocket::UnconnectedState);
-        QTest::qWait(100);
+        QTRY_COMPARE(becameRunning.count(), 1);
 
         QLocalSocket first, second;
         first.connectToServer(name);
@@ -125,15 +156,8 @@ private slots:
     // the name over.
     void staleSocketIsReplaced()
     {
-        const QString name = uniqueName();
-        const QString path = name;
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
-        QCOMPARE(::access(QFile::encodeName(path).constData(), F_OK), 0);
+        const QString path = uniqueName();
+        QVERIFY(leaveStaleSocket(path));
 
         SingleInstance copy(nullptr, path);
         QSignalSpy becameRunning(&copy, &SingleInstance::becameRunningInstance);
@@ -145,6 +169,45 @@ private slots:
         QLocalSocket client;
         client.connectToServer(path);
         QVERIFY(client.waitForConnected(2000));
+    }
+
+    // Copies started together all find the same stale socket. While one replaces it, the
+    // others wait; then they find it answering and end, instead of removing its new socket
+    // and becoming a second running instance.
+    void staleSocketIsReplacedByOneCopyOnly()
+    {
+        const QString path = uniqueName();
+        QVERIFY(leaveStaleSocket(path));
+        QLockFile otherCopy(SingleInstance::lockFilePath(path));
+        QVERIFY(otherCopy.lock());
+        int otherServer = -1;
+        std::thread replacing([&] {
+            QThread::msleep(300);
+            ::unlink(QFile::encodeName(path).constData());
+            otherServer = bindSocket(path);
+            if (otherServer >= 0)
+                ::listen(otherServer, 4);
+            otherCopy.unlock();
+        });
+
+        SingleInstance copy(nullptr, path);
+        QSignalSpy becameRunning(&copy, &SingleInstance::becameRunningInstance);
+        QSignalSpy quit(&copy, &SingleInstance::quitRequested);
+        copy.start();
+        replacing.join();
+        QVERIFY(otherServer >= 0);
+        QTRY_COMPARE(quit.count(), 1);
+        QCOMPARE(becameRunning.count(), 0);
+        ::close(otherServer);
+    }
+
+    // The user is part of the server name, so copies of two users never meet.
+    void serverNameIsTheUsers()
+    {
+        const QString name = SingleInstance::userServerName();
+        QVERIFY(name.startsWith(QLatin1String(SingleInstance::kServerName)));
+        QVERIFY(name.endsWith(QStringLiteral("-%1").arg(::getuid())));
+        QCOMPARE(SingleInstance().serverName(), name);
     }
 
 private:

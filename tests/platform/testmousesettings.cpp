@@ -2,6 +2,7 @@
 // value afterwards. GNOME's store runs here on a private session bus with its own configuration
 // folder, so the machine's settings are not touched.
 
+#include "scopedvariable.h"
 #include "zqa_test.h"
 
 #include "platform/mousesettings.h"
@@ -12,31 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// Sets (or, with a null value, removes) an environment variable for one scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 QString gnomeDoubleClickTime()
 {
