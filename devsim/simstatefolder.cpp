@@ -66,6 +66,11 @@ bool SimStateFolder::ensureCreated()
            && setUpdateDelayMs(DefaultUpdateDelayMs);
 }
 
+bool SimStateFolder::ensureInbox() const
+{
+    return QDir().mkpath(inboxDir());
+}
+
 QMap<QString, SimDeviceInfo> SimStateFolder::loadDevices() const
 {
     QMap<QString, SimDeviceInfo> devices;

@@ -28,6 +28,9 @@ public:
     bool exists() const;
     // Creates the folder when it does not exist yet, with one default keyboard plugged in.
     bool ensureCreated();
+    // Creates the command inbox when it is missing (a folder made by an older version).
+    bool ensureInbox() const;
+    QString inboxDir() const;
 
     QMap<QString, SimDeviceInfo> loadDevices() const;
     bool saveDevice(const SimDeviceInfo& info) const;
@@ -52,6 +55,5 @@ public:
     static constexpr int DefaultUpdateDelayMs = 2000;
 
 private:
-    QString inboxDir() const;
     QString root;
 };
