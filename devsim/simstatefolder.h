@@ -4,7 +4,7 @@
 //   devices/<name>/device.json    record texts and presence (written by devsim-ctl)
 //   devices/<name>/runtime.json   mode and last notification (written by the library)
 //   devices/<name>/memory.bin     64 KiB of device memory
-//   devices/<name>/props/<id>.bin properties
+//   devices/<name>/props/<id>.bin properties (a new keyboard gets the factory blocks)
 //   devices/<name>/firmware.bin   the last firmware the keyboard accepted
 //   inbox/<sequence>.cmd          commands from devsim-ctl to a running library, one line each
 // Every JSON file and command is written to a temporary file and renamed, so a reader never

@@ -88,6 +88,7 @@ private slots:
     void refusesFirmwareOutOfOrder();
     void stateSurvivesRestart();
     void refusesOtherProductCode();
+    void newKeyboardsHaveFactoryBlocksAndCtlPrintsThem();
     void sleepsUntilACommandComes();
 };
 
@@ -174,6 +175,39 @@ void DevsimTest::refusesOtherProductCode()
     DataBlock block;
     QVERIFY(handler.entryPoints().read(wide(hardwareId), u"", 0x1017, block.data(), 1, 0) != 0);
     QCOMPARE(handler.entryPoints().read(wide(hardwareId), u"", libdc::ProductCode, block.data(), 1, 0), 0);
+}
+
+void DevsimTest::newKeyboardsHaveFactoryBlocksAndCtlPrintsThem()
+{
+    SimulatorFixture simulator;
+    devices_handler handler(simulator.libraryPath());
+    DataBlock lighting;
+    handler.readProp(lighting, hardwareId, 8, 1);
+    QCOMPARE(lighting.byteListText(8), QStringLiteral("0x03,0x64,0x03,0xd2,0x30,0x2c,0x00,0x00"));
+
+    // What the program writes replaces the factory block, and devsim-ctl shows what is kept.
+    DataBlock written;
+    QVERIFY(written.fillFromByteList(QStringLiteral("0x02,0x01,0x00,0x00"), 4));
+    QVERIFY(handler.writeProp(hardwareId, written, 4, 2));
+    QVERIFY(handler.write(hardwareId, written, 2, 0x1000));
+    QString output;
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "2"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x02,0x01,0x00,0x00"));
+    QVERIFY(simulator.ctl({"memory", "ZQA300", "fff", "4"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x00,0x02,0x01,0x00"));
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "9", "3"}, &output)); // never written
+    QCOMPARE(output.trimmed(), QStringLiteral("0x00,0x00,0x00"));
+
+    // A keyboard plugged in for the first time gets the factory blocks; one seen before keeps its own.
+    QVERIFY(simulator.ctl({"plug", "K2"}));
+    QVERIFY(simulator.ctl({"prop", "K2", "3"}, &output));
+    QCOMPARE(output.trimmed().count(QStringLiteral("0x00")), 256);
+    QVERIFY(simulator.ctl({"unplug", "ZQA300"}));
+    QVERIFY(simulator.ctl({"plug", "ZQA300"}));
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "2"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x02,0x01,0x00,0x00"));
+    QVERIFY(!simulator.ctl({"prop", "K3", "1"}));
+    QVERIFY(!simulator.ctl({"memory", "ZQA300", "fffe", "4"}));
 }
 
 // The simulator's thread waits for devsim-ctl's commands instead of looking for them over and
