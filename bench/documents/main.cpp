@@ -8,9 +8,11 @@
 // --dispatcher-only sends the requests straight to the dispatcher, without page or display,
 // for profilers (perf, valgrind).
 //
-// Each round sends the queries, then the modifications. The document commands keep the last
-// document they parsed for reading, so the first query of a round (after the modifications of
-// the round before) parses and the others do not: both are shown.
+// Each round sends the queries, then the modifications. The document commands keep the
+// document last used parsed, so both find it parsed. The first query of a round follows the
+// pugixml runs of the round before, so the page's round trip after a pause shows there: it is
+// given apart. Then, after the memory figures, rounds of queries to two copies of the document
+// in turn, which must parse each time.
 //
 // Times are taken with the heap as the process leaves it (freed blocks are reused, as in the
 // running program). Memory, after giving the heap's free memory back: the peak resident size
@@ -150,7 +152,7 @@ Road dispatcherRoad(const BridgeDispatcher& dispatcher)
 
 struct Figures {
     std::vector<double> programFirstQuery, programQuery, referenceQuery, programModify,
-        referenceModify;
+        referenceModify, programQueryInTurn, referenceQueryInTurn;
     qint64 programOpenPeakKiB = 0;
     qint64 programPeakKiB = 0;
     qint64 programKeptKiB = 0;
@@ -175,6 +177,19 @@ void measure(const Road& road, const QString& file, const std::string& reference
         figures.referenceQuery.push_back(referenceQuery(referencePath));
     for (int i = 0; i < count; ++i)
         figures.referenceModify.push_back(referenceModify(referencePath, i));
+}
+
+// One round of queries to file and its copy otherFile in turn, then as many with pugixml alone.
+void measureInTurn(const Road& road, const QString& file, const QString& otherFile,
+                   const std::string& referencePath, int count, Figures& figures)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::vector<double> query = road(queryRequest(i % 2 ? file : otherFile), 1);
+        figures.programQueryInTurn.insert(figures.programQueryInTurn.end(), query.begin(),
+                                          query.end());
+    }
+    for (int i = 0; i < count; ++i)
+        figures.referenceQueryInTurn.push_back(referenceQuery(referencePath));
 }
 
 // The resident size in KiB after the heap's free memory was given back.
@@ -254,7 +269,8 @@ int main(int argc, char** argv)
     const Size sizes[] = {{"1 MB", 1 << 20, 6}, {"10 MB", 10 << 20, 2}};
     for (const Size& size : sizes) {
         const QByteArray document = profileDocument(size.bytes);
-        for (const QString& copy : {QStringLiteral("page-%1.xml"), QStringLiteral("ref-%1.xml")}) {
+        for (const QString& copy : {QStringLiteral("page-%1.xml"), QStringLiteral("other-%1.xml"),
+                                     QStringLiteral("ref-%1.xml")}) {
             QFile file(appDir.filePath(copy.arg(size.bytes)));
             if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
                 return 1;
@@ -281,20 +297,27 @@ int main(int argc, char** argv)
     std::printf("median time per request, %d rounds alternating %s and pugixml:\n", rounds, roadName);
     for (const Size& size : sizes) {
         const QString file = QStringLiteral("page-%1.xml").arg(size.bytes);
+        const QString otherFile = QStringLiteral("other-%1.xml").arg(size.bytes);
         const std::string referencePath =
             appDir.filePath(QStringLiteral("ref-%1.xml").arg(size.bytes)).toStdString();
         Figures figures;
-        const qint64 baseKiB = residentKiB();
+        // After the size before has let go of its parsed documents.
+        const qint64 baseKiB = residentAfterIdle();
         // The first request reads the file into the cache.
         figures.programOpenPeakKiB = peakKiB([&] { road(queryRequest(file), 1); }) - baseKiB;
         for (int round = 0; round < rounds; ++round)
             measure(road, file, referencePath, size.requestsPerRound, figures);
         measureMemory(road, file, referencePath, baseKiB, figures);
         figures.programIdleKiB = residentAfterIdle() - baseKiB;
+        road(queryRequest(otherFile), 1); // reads the copy into the cache
+        for (int round = 0; round < rounds; ++round)
+            measureInTurn(road, file, otherFile, referencePath, size.requestsPerRound, figures);
         printRow(size.name, "queryProfile, 1st", roadName, figures.programFirstQuery,
                  figures.referenceQuery);
         printRow(size.name, "queryProfile, others", roadName, figures.programQuery,
                  figures.referenceQuery);
+        printRow(size.name, "queryProfile, in turn", roadName, figures.programQueryInTurn,
+                 figures.referenceQueryInTurn);
         printRow(size.name, "modifyProfile", roadName, figures.programModify,
                  figures.referenceModify);
         std::printf("  %-6s resident above the start: %s road peak %lld KiB (first request, "
