@@ -30,6 +30,16 @@ QString titleOf(Display* display, Window window)
 QList<TopLevel> withTitle(const QString& title)
 {
     QList<TopLevel> found;
+    for (const TopLevel& window : all()) {
+        if (window.title == title)
+            found.append(window);
+    }
+    return found;
+}
+
+QList<TopLevel> all()
+{
+    QList<TopLevel> found;
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display)
         return found;
@@ -40,13 +50,11 @@ QList<TopLevel> withTitle(const QString& title)
                     &count))
         return found;
     for (unsigned int i = 0; i < count; ++i) {
-        if (titleOf(display.get(), children[i]) != title)
-            continue;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display.get(), children[i], &attributes);
         TopLevel window;
         window.id = children[i];
-        window.title = title;
+        window.title = titleOf(display.get(), children[i]);
         window.viewable = attributes.map_state == IsViewable;
         window.geometry = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
         found.append(window);

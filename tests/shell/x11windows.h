@@ -15,6 +15,8 @@ struct TopLevel {
 };
 
 QList<TopLevel> withTitle(const QString& title);
+// Every top-level window, whatever its title.
+QList<TopLevel> all();
 int viewableCount(const QString& title);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 bool requestClose(unsigned long window);
