@@ -72,6 +72,14 @@ SimKeyboard::Visibility SimKeyboard::visibility(Clock::time_point now) const
     return now >= updateVisibleAt ? Visibility::UpdateMode : Visibility::None;
 }
 
+std::optional<SimKeyboard::Clock::time_point> SimKeyboard::pendingVisibilityChange(
+    Clock::time_point now) const
+{
+    if (deviceInfo.present && runtimeInfo.updateMode && now < updateVisibleAt)
+        return updateVisibleAt;
+    return std::nullopt;
+}
+
 int32_t SimKeyboard::readMemory(uint8_t* buffer, int32_t size, int32_t address) const
 {
     if (!buffer || !inRange(size, address, MemorySize))

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 class SimStateFolder;
 
@@ -33,6 +34,8 @@ public:
     void setInfo(const SimDeviceInfo& info) { deviceInfo = info; }
     const SimRuntimeInfo& runtime() const { return runtimeInfo; }
     Visibility visibility(Clock::time_point now) const;
+    // When the visibility changes by itself after now (entering update mode after the delay).
+    std::optional<Clock::time_point> pendingVisibilityChange(Clock::time_point now) const;
 
     int32_t readMemory(uint8_t* buffer, int32_t size, int32_t address) const;
     int32_t writeMemory(const uint8_t* buffer, int32_t size, int32_t address);

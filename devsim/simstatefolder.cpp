@@ -1,5 +1,7 @@
 #include "simstatefolder.h"
 
+#include "simfactoryproperties.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -60,7 +62,13 @@ bool SimStateFolder::ensureCreated()
         return false;
     const QString name = QString::fromLatin1(DefaultKeyboard);
     return QDir().mkpath(deviceDir(name)) && saveDevice(SimDeviceInfo::defaults(name, 1))
+           && simfactory::writeMissingProperties(*this, name)
            && setUpdateDelayMs(DefaultUpdateDelayMs);
+}
+
+bool SimStateFolder::ensureInbox() const
+{
+    return QDir().mkpath(inboxDir());
 }
 
 QMap<QString, SimDeviceInfo> SimStateFolder::loadDevices() const

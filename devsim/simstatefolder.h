@@ -4,7 +4,7 @@
 //   devices/<name>/device.json    record texts and presence (written by devsim-ctl)
 //   devices/<name>/runtime.json   mode and last notification (written by the library)
 //   devices/<name>/memory.bin     64 KiB of device memory
-//   devices/<name>/props/<id>.bin properties
+//   devices/<name>/props/<id>.bin properties (a new keyboard gets the factory blocks)
 //   devices/<name>/firmware.bin   the last firmware the keyboard accepted
 //   inbox/<sequence>.cmd          commands from devsim-ctl to a running library, one line each
 // Every JSON file and command is written to a temporary file and renamed, so a reader never
@@ -28,6 +28,9 @@ public:
     bool exists() const;
     // Creates the folder when it does not exist yet, with one default keyboard plugged in.
     bool ensureCreated();
+    // Creates the command inbox when it is missing (a folder made by an older version).
+    bool ensureInbox() const;
+    QString inboxDir() const;
 
     QMap<QString, SimDeviceInfo> loadDevices() const;
     bool saveDevice(const SimDeviceInfo& info) const;
@@ -52,6 +55,5 @@ public:
     static constexpr int DefaultUpdateDelayMs = 2000;
 
 private:
-    QString inboxDir() const;
     QString root;
 };

@@ -5,13 +5,12 @@
 #include <QtEndian>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr auto pollInterval = std::chrono::milliseconds(20);
 
 QString text(const char16_t* wide)
 {
@@ -30,6 +29,14 @@ bool isKeyboardFilter(const DcDeviceFilter& filter)
     });
 }
 
+// Creates the state folder when needed and gives its command inbox.
+QString preparedInbox(SimStateFolder& folder)
+{
+    folder.ensureCreated();
+    folder.ensureInbox();
+    return folder.inboxDir();
+}
+
 } // namespace
 
 Simulator& Simulator::instance()
@@ -40,13 +47,14 @@ Simulator& Simulator::instance()
 
 Simulator::Simulator()
     : folder(SimStateFolder::choosePath(QString(), libraryDir()))
+    , inbox(preparedInbox(folder))
 {
-    folder.ensureCreated();
     folder.takeCommands(); // commands left from a run that has ended are stale
     reloadDevices();
     std::vector<Callback> none;
     collectVisibilityChanges(none); // devices present at load raise no events
     worker = std::thread([this] { run(); });
+    pthread_setname_np(worker.native_handle(), "devsim");
 }
 
 Simulator::~Simulator()
@@ -55,7 +63,7 @@ Simulator::~Simulator()
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
-    wake.notify_all();
+    inbox.wake();
     if (worker.joinable())
         worker.join();
 }
@@ -72,7 +80,10 @@ void Simulator::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping) {
-        wake.wait_for(lock, pollInterval);
+        const std::optional<SimKeyboard::Clock::time_point> due = nextVisibilityChange();
+        lock.unlock();
+        inbox.wait(due);
+        lock.lock();
         if (stopping)
             break;
         std::vector<Callback> callbacks;
@@ -89,6 +100,18 @@ void Simulator::run()
         deliver(callbacks, onEvent, onData);
         lock.lock();
     }
+}
+
+// The earliest moment a keyboard shows up in update mode by itself; nothing when none waits.
+std::optional<SimKeyboard::Clock::time_point> Simulator::nextVisibilityChange() const
+{
+    std::optional<SimKeyboard::Clock::time_point> next;
+    for (const auto& [name, keyboard] : keyboards) {
+        const auto change = keyboard.pendingVisibilityChange(SimKeyboard::Clock::now());
+        if (change && (!next || *change < *next))
+            next = change;
+    }
+    return next;
 }
 
 void Simulator::applyCommand(const QString& command, std::vector<Callback>& callbacks)
@@ -261,8 +284,10 @@ int32_t Simulator::reset(const char16_t* hardwareId, int32_t productCode, uint16
     });
     if (updatePathTaken)
         return SimKeyboard::WrongState;
-    return keyboard->enterUpdateMode(SimKeyboard::Clock::now()
-                                     + std::chrono::milliseconds(updateDelayMs));
+    const int32_t result = keyboard->enterUpdateMode(SimKeyboard::Clock::now()
+                                                     + std::chrono::milliseconds(updateDelayMs));
+    inbox.wake(); // the keyboard goes now and comes back after the delay
+    return result;
 }
 
 int32_t Simulator::withKeyboard(const char16_t* hardwareId, int32_t productCode,
@@ -284,5 +309,10 @@ int32_t Simulator::withUpdateModeKeyboard(const char16_t* devicePath, int32_t pr
     if (!sameId(text(devicePath), QString::fromUtf16(libdc::UpdateModeDevicePath)))
         return SimKeyboard::NoDevice;
     SimKeyboard* keyboard = findUpdateMode();
-    return keyboard ? call(*keyboard) : int32_t(SimKeyboard::NoDevice);
+    if (!keyboard)
+        return SimKeyboard::NoDevice;
+    const int32_t result = call(*keyboard);
+    if (!keyboard->runtime().updateMode)
+        inbox.wake(); // back in normal mode
+    return result;
 }

@@ -2,19 +2,21 @@
 // The simulated device library: the keyboards of one state folder, the registered callbacks,
 // and a thread of its own that picks up devsim-ctl's commands, brings keyboards into
 // firmware-update mode after their delay and raises device events and data reports.
-// Every entry point takes the lock; callbacks are called without it.
+// Every entry point takes the lock; callbacks are called without it. The thread sleeps until a
+// command arrives, an entry point changes a keyboard's mode or a delayed change is due.
 
 #include "device/libdc_abi.h"
+#include "inboxwatch.h"
 #include "simkeyboard.h"
 #include "simstatefolder.h"
 
 #include <QString>
 
 #include <array>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,7 @@ private:
                       std::vector<Callback>& callbacks);
     void reloadDevices();
     void collectVisibilityChanges(std::vector<Callback>& callbacks);
+    std::optional<SimKeyboard::Clock::time_point> nextVisibilityChange() const;
     void deliver(const std::vector<Callback>& callbacks, DcDeviceEventCallback* onEvent,
                  DcDeviceDataCallback* onData) const;
     SimKeyboard* findNormal(const QString& hardwareId);
@@ -66,9 +69,9 @@ private:
     static QString libraryDir();
 
     std::mutex mutex;
-    std::condition_variable wake;
     bool stopping = false;
     SimStateFolder folder;
+    InboxWatch inbox;
     int updateDelayMs = SimStateFolder::DefaultUpdateDelayMs;
     std::map<QString, SimKeyboard> keyboards;
     std::map<QString, SimKeyboard::Visibility> lastVisibility;

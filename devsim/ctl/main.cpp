@@ -8,11 +8,19 @@
 //   devsim-ctl [--state DIR] update-delay MS               delay before a reset keyboard shows
 //                                                          up in firmware-update mode
 //   devsim-ctl [--state DIR] list                          one tab-separated line per keyboard
+//   devsim-ctl [--state DIR] prop NAME ID [SIZE]           a property as the keyboard keeps it
+//   devsim-ctl [--state DIR] memory NAME ADDRESS SIZE      memory bytes (ADDRESS hexadecimal)
+//
+// prop and memory print bytes as 0x.. items joined by commas, as the page bridge answers reads;
+// a property that was never written prints as zeros.
 //
 // FIELD is DeviceID, Version, SN, MASK, HardwareID or DevicePath. The state folder is DIR,
 // else DEVSIM_STATE, else devsim-state beside this program (where libdc.so keeps it too).
 
+#include "../simfactoryproperties.h"
 #include "../simstatefolder.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -35,7 +43,7 @@ int fail(const QString& message)
 int usage()
 {
     return fail(QStringLiteral("usage: devsim-ctl [--state DIR] "
-                               "plug|unplug|keydata|event|update-delay|list ..."));
+                               "plug|unplug|keydata|event|update-delay|list|prop|memory ..."));
 }
 
 int plug(SimStateFolder& folder, const QStringList& args)
@@ -55,7 +63,10 @@ int plug(SimStateFolder& folder, const QStringList& args)
     const QString error = info.validationError();
     if (!error.isEmpty())
         return fail(error);
-    if (!folder.saveDevice(info) || !folder.postCommand(QStringLiteral("changed")))
+    const bool isNew = !devices.contains(name);
+    if (!folder.saveDevice(info)
+        || (isNew && !simfactory::writeMissingProperties(folder, name))
+        || !folder.postCommand(QStringLiteral("changed")))
         return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
     return 0;
 }
@@ -114,6 +125,55 @@ int updateDelay(SimStateFolder& folder, const QStringList& args)
     return 0;
 }
 
+QString byteList(const QByteArray& bytes)
+{
+    QStringList items;
+    for (const char byte : bytes)
+        items << QStringLiteral("0x%1").arg(uint8_t(byte), 2, 16, QLatin1Char('0'));
+    return items.join(QLatin1Char(','));
+}
+
+QByteArray readSlice(const QString& path, qint64 offset, int size)
+{
+    QByteArray bytes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.seek(offset))
+        bytes = file.read(size);
+    return bytes + QByteArray(size - bytes.size(), '\0');
+}
+
+int prop(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    bool idOk = false;
+    bool sizeOk = true;
+    const int id = args.value(1).toInt(&idOk);
+    const int size = args.size() > 2 ? args.at(2).toInt(&sizeOk) : -1;
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    if (!idOk || !sizeOk || size > 2048)
+        return fail(QStringLiteral("prop takes a property id and a size of at most 2048"));
+    QFile file(folder.propertyPath(name, id));
+    const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    out() << byteList(size < 0 ? stored : readSlice(file.fileName(), 0, size)) << '\n';
+    return 0;
+}
+
+int memory(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    bool addressOk = false;
+    bool sizeOk = false;
+    const uint address = args.value(1).toUInt(&addressOk, 16);
+    const int size = args.value(2).toInt(&sizeOk);
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    if (!addressOk || !sizeOk || size < 0 || size > 65536 || address + uint(size) > 65536)
+        return fail(QStringLiteral("memory takes a hexadecimal address and a size inside 64 KiB"));
+    out() << byteList(readSlice(folder.memoryPath(name), address, size)) << '\n';
+    return 0;
+}
+
 int list(SimStateFolder& folder)
 {
     for (const SimDeviceInfo& info : folder.loadDevices()) {
@@ -160,5 +220,9 @@ int main(int argc, char** argv)
         return updateDelay(folder, rest);
     if (command == QLatin1String("list"))
         return list(folder);
+    if (command == QLatin1String("prop"))
+        return prop(folder, rest);
+    if (command == QLatin1String("memory"))
+        return memory(folder, rest);
     return usage();
 }

@@ -146,7 +146,8 @@ void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallba
                 attribute.set_value(values.at(i).toStdString().c_str());
         }
     }
-    documents_.store(key, document);
+    if (!documents_.store(key, document))
+        return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyProfile success!"));
 }
 
@@ -168,7 +169,8 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
             subTree.remove_child(child);
         }
     }
-    documents_.store(key, document);
+    if (!documents_.store(key, document))
+        return fail(callback, "modifyProfileEx load xml file failed!");
     bridge::answerSuccess(callback, QStringLiteral("modifyProfileEx success"));
 }
 
@@ -181,7 +183,8 @@ void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const Bridge
     const auto matches = PageDocuments::selectNodes(document, member(args, "xpath"));
     for (pugi::xml_node node : PageDocuments::outermostNodes(matches))
         node.parent().remove_child(node);
-    documents_.store(key, document);
+    if (!documents_.store(key, document))
+        return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyRemoveProfile success"));
 }
 
@@ -202,7 +205,8 @@ void DocumentCommands::modifyAddProfile(const QVariantMap& args, const BridgeCal
             added.append_attribute(names.at(i).toStdString().c_str())
                 .set_value(values.at(i).toStdString().c_str());
     }
-    documents_.store(key, document);
+    if (!documents_.store(key, document))
+        return fail(callback, kModifyProfileFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyAddProfile success"));
 }
 
@@ -231,7 +235,8 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
         parent.remove_child(replaced);
         parent.insert_copy_after(copied, before);
     }
-    documents_.store(targetKey, target);
+    if (!documents_.store(targetKey, target))
+        return fail(callback, kReplaceFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
 }
 
@@ -258,7 +263,8 @@ void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
         for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
             node.append_copy(child);
     }
-    documents_.store(targetKey, target);
+    if (!documents_.store(targetKey, target))
+        return fail(callback, kReplaceFailed);
     bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
 }
 

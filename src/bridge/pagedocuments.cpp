@@ -25,13 +25,41 @@ PageDocuments::Opened PageDocuments::open(const QString& key)
 
 bool PageDocuments::parse(const QString& key, pugi::xml_document& document) const
 {
-    const std::string text = cache_.text(key).toStdString();
-    return document.load_string(text.c_str());
+    // What load_string does with toStdString's text, one copy of it fewer: UTF-8 whatever the
+    // declaration says, up to the first NUL.
+    const QByteArray text = cache_.text(key).toUtf8();
+    return document.load_buffer(text.constData(), qstrlen(text.constData()), pugi::parse_default,
+                                pugi::encoding_utf8);
 }
 
-void PageDocuments::store(const QString& key, const pugi::xml_document& document)
+bool PageDocuments::store(const QString& key, const pugi::xml_document& document)
 {
+    if (nestedDeeperThan(document, kDeepestNesting)) {
+        CEF_LOG_INFO(QStringLiteral("%1 not changed: the edit nests it deeper than %2 levels")
+                         .arg(key)
+                         .arg(kDeepestNesting));
+        return false;
+    }
     cache_.store(key, serialize(document));
+    return true;
+}
+
+bool PageDocuments::nestedDeeperThan(const pugi::xml_document& document, int levels)
+{
+    // The walker's depth counts from 0 for the document's own children.
+    struct DepthCheck : pugi::xml_tree_walker {
+        int levels = 0;
+        bool deeper = false;
+        bool for_each(pugi::xml_node&) override
+        {
+            deeper = depth() >= levels;
+            return !deeper;
+        }
+    } check;
+    check.levels = levels;
+    pugi::xml_node root = document;
+    root.traverse(check);
+    return check.deeper;
 }
 
 QString PageDocuments::serialize(const pugi::xml_document& document)

@@ -25,7 +25,11 @@ public:
     // Parses the cached text; false when pugixml does not accept it.
     bool parse(const QString& key, pugi::xml_document& document) const;
     // Serialises the document with pugixml's default format into the cache, marking the key.
-    void store(const QString& key, const pugi::xml_document& document);
+    // A document nested deeper than kDeepestNesting is not stored (false, with a log line): the
+    // default format indents every line by its depth, so the text of a deep chain grows with
+    // the square of the depth (a 120 KB import nested 20000 deep became 400 million characters).
+    bool store(const QString& key, const pugi::xml_document& document);
+    static constexpr int kDeepestNesting = 1000;
 
     DocumentCache& cache() { return cache_; }
 
@@ -38,6 +42,8 @@ public:
     static std::vector<pugi::xml_node> outermostNodes(const pugi::xpath_node_set& matches);
     // The document as pugixml's default format writes it, as text.
     static QString serialize(const pugi::xml_document& document);
+    // Whether any node lies more than levels below the document.
+    static bool nestedDeeperThan(const pugi::xml_document& document, int levels);
 
 private:
     bool isBelowApplicationDir(const QString& key) const;

@@ -18,8 +18,13 @@
   var outbox = [];
   var channel = null;
 
+  // A write of the channel's inbox property: the channel sends no reply to it.
+  function post(name, args) {
+    channel.inbox = [name, args];
+  }
+
   function send(name, args) {
-    if (channel) channel.postMessage(name, args);
+    if (channel) post(name, args);
     else outbox.push([name, args]);
   }
 
@@ -70,24 +75,41 @@
     return undefined;
   };
 
+  // The engine's transport without the channel's "idle" notes. A client that said it is idle
+  // makes native code look for property updates 20 times a second for good; the channel object
+  // here has no properties, so the notes are left out and the program sleeps when idle.
+  function quietTransport(transport) {
+    var IDLE = JSON.stringify({type: 4});
+    var quiet = {
+      send: function (data) {
+        if (data !== IDLE) transport.send(data);
+      }
+    };
+    Object.defineProperty(quiet, 'onmessage', {
+      get: function () { return transport.onmessage; },
+      set: function (handler) { transport.onmessage = handler; }
+    });
+    return quiet;
+  }
+
   function connect() {
     if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
       return;
     }
-    new QWebChannel(qt.webChannelTransport, function (webChannel) {
+    new QWebChannel(quietTransport(qt.webChannelTransport), function (webChannel) {
       channel = webChannel.objects.cefChannel;
       channel.message.connect(function (name, args) {
         if (name === QUERY_MESSAGE) deliverAnswer(args);
         else deliverEvent(name, args);
       });
-      channel.postMessage('cefChannelReady', []);
+      post('cefChannelReady', []);
       // Native code asks again after a load that kept this document.
       Object.defineProperty(window, 'cefChannelAnnounce', {
-        value: function () { channel.postMessage('cefChannelReady', []); }
+        value: function () { post('cefChannelReady', []); }
       });
       var pending = outbox;
       outbox = [];
-      pending.forEach(function (message) { channel.postMessage(message[0], message[1]); });
+      pending.forEach(function (message) { post(message[0], message[1]); });
     });
   }
 

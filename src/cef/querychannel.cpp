@@ -20,6 +20,12 @@ void QueryChannel::resetForNewDocument()
     waiting_.clear();
 }
 
+void QueryChannel::setInbox(const QVariantList& message)
+{
+    if (message.size() == 2 && message.at(0).type() == QVariant::String)
+        postMessage(message.at(0).toString(), message.at(1).toList());
+}
+
 void QueryChannel::postMessage(const QString& name, const QVariantList& args)
 {
     if (name == QLatin1String(kReadyMessage)) {

@@ -1,6 +1,10 @@
 #pragma once
-// The object a page's script side talks to over Qt WebChannel: messages from the page enter
-// native code through postMessage, messages to the page leave through the signal message.
+// The object a page's script side talks to over Qt WebChannel: messages from the page arrive as
+// writes of the property inbox, [name, args], and enter native code through postMessage;
+// messages to the page leave through the signal message.
+//
+// A property write, unlike a method call, gets no reply from the channel, so a page request
+// costs one message to native code and one back with its answer instead of three.
 
 #include <QObject>
 #include <QPair>
@@ -9,6 +13,7 @@
 
 class QueryChannel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QVariantList inbox READ inbox WRITE setInbox NOTIFY inboxChanged)
 public:
     using Receiver = std::function<void(const QString& name, const QVariantList& args)>;
 
@@ -23,11 +28,14 @@ public:
     void resetForNewDocument();
     bool pageListening() const { return pageListening_; }
 
-public slots:
     void postMessage(const QString& name, const QVariantList& args);
+    // The page writes [name, args]; reading gives nothing.
+    QVariantList inbox() const { return {}; }
+    void setInbox(const QVariantList& message);
 
 signals:
     void message(const QString& name, const QVariantList& args);
+    void inboxChanged(); // never emitted: the channel would warn about a property without it
 
 private:
     Receiver receiver_;

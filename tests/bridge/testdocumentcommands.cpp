@@ -47,6 +47,8 @@ private slots:
     void unparsableTextStaysUntilReset();
     void documentReadOnce();
     void twoKeysForOneFile();
+    void textIsParsedAsUtf8UpToNul_data();
+    void textIsParsedAsUtf8UpToNul();
 };
 
 void TestDocumentCommands::commands_data()
@@ -99,6 +101,20 @@ void TestDocumentCommands::commands_data()
               {"xpath", "/root/lights | //light"}, {"subTreeString", "<c/>"}}),
         "ok:modifyProfileEx success", query(profile, "/root/lights"),
         "ok:<lights>\n\t<c />\n</lights>\n");
+
+    // Documents nest at most 1000 levels deep (/root/macro is at level 2).
+    const auto nested = [](int levels) {
+        return QStringLiteral("<n>").repeated(levels) + QStringLiteral("</n>").repeated(levels);
+    };
+    const auto subTree = [&profile](const QString& tree) {
+        return json({{"funcname", "modifyProfileEx"}, {"filePath", profile},
+                     {"xpath", "/root/macro"}, {"subTreeString", tree}});
+    };
+    row("replace children, 1000 levels deep", subTree(nested(998)), "ok:modifyProfileEx success",
+        R"({"funcname":"nodeCounterProfile","filePath":"profile.xml","xpath":"/root/macro"})", "ok:1");
+    row("replace children, 1001 levels deep", subTree(nested(999)),
+        "failed:modifyProfileEx load xml file failed!", query(profile, "/root/macro"),
+        "ok:<macro id=\"m\" />\n");
 
     row("remove", R"({"funcname":"modifyRemoveProfile","filePath":"profile.xml","xpath":"//key"})",
         "ok:modifyRemoveProfile success", query(profile, "/root/profile"),
@@ -309,6 +325,27 @@ void TestDocumentCommands::twoKeysForOneFile()
              (QList<QString>{bridge.path("other.xml"), bridge.path("/other.xml")}));
     QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("ok:save xml success"));
     QVERIFY(DocumentBridge::readFile(bridge.path("other.xml")).contains("name=\"B\""));
+}
+
+// The cached text goes to pugixml as UTF-8 whatever the declaration names, and ends at a NUL.
+void TestDocumentCommands::textIsParsedAsUtf8UpToNul_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("declared Latin-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><k n=\"\xC3\xBC\"/></r>")
+        << QString::fromUtf8("ok:<k n=\"\xC3\xBC\" />\n");
+    QTest::newRow("NUL before the end") << QByteArray("<r><k n=\"1\"/>\0</r>", 19)
+                                        << QStringLiteral("failed:queryProfile load xml file failed!");
+}
+
+void TestDocumentCommands::textIsParsedAsUtf8UpToNul()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, answer);
+    DocumentBridge bridge;
+    QVERIFY(DocumentBridge::writeFile(bridge.path("declared.xml"), file));
+    QCOMPARE(bridge.request(query("declared.xml", "//k")), answer);
 }
 
 ZQA_TEST_CLASS(TestDocumentCommands)

@@ -113,6 +113,10 @@ void TestProfileExport::import_data()
     QTest::newRow("magic only") << bigEndian32(0x0A0B0C0D) << failed << kOtherProfile;
     QTest::newRow("empty") << QByteArray("") << failed << kOtherProfile;
     QTest::newRow("not a document") << exportFile("<p><k></p>") << failed << kOtherProfile;
+    // Its text in the default format would hold 200 million tabs; nothing is imported.
+    QTest::newRow("nested 20000 deep")
+        << exportFile("<p>" + QByteArray("<k>").repeated(20000) + QByteArray("</k>").repeated(20000) + "</p>")
+        << failed << kOtherProfile;
     QTest::newRow("no file") << QByteArray() << failed << kOtherProfile;
 }
 

@@ -34,6 +34,19 @@ window.record = function (name) {
  'onProcessChanged'].forEach(function (n) { setMessageCallback(n, record(n)); });
 </script>)";
 
+// Counts the timer events of the web channel's publisher on the GUI thread.
+class TimerCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer
+            && qstrcmp(watched->metaObject()->className(), "QMetaObjectPublisher") == 0)
+            ++channelTimers;
+        return false;
+    }
+    int channelTimers = 0;
+};
+
 } // namespace
 
 class TestPageBridge : public QObject {
@@ -63,6 +76,19 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(BrowserFixture::evaluate(browser, "JSON.stringify(results)").toString(),
                  QStringLiteral(R"({"success":1,"failure":0,"texts":["hello"]})"));
+    }
+
+    // Requests sent at once are handled, and answered, in the order they were sent.
+    void answeredInOrder()
+    {
+        CefRefPtr<CefBrowser> browser = openPage(fixture->page("queries.html", kRecorderScript));
+        BrowserFixture::evaluate(browser, R"(for (var i = 0; i < 100; ++i)
+                                                 send('{"funcname":"echo","text":"' + i + '"}');)");
+        QVERIFY(BrowserFixture::waitFor(browser, "results.success === 100"));
+        QStringList expected;
+        for (int i = 0; i < 100; ++i)
+            expected << QString::number(i);
+        QCOMPARE(BrowserFixture::evaluate(browser, "results.texts.join()").toString(), expected.join(','));
     }
 
     // Requests the bridge or the window commands leave unanswered never call either handler.
@@ -219,6 +245,20 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
         QVERIFY(BrowserFixture::waitFor(main, "events.some(function (e) { return e.name === 'onProcessChanged'; })"));
         QTest::qWait(300);
         QCOMPARE(BrowserFixture::evaluate(other, "events.filter(function (e) { return e.name === 'onProcessChanged'; }).length").toInt(), 0);
+    }
+
+    // A quiet page leaves the GUI thread asleep: the channel's property-update timer (20 times
+    // a second once the page said it is idle) never runs, and queries still work.
+    void quietPageStartsNoTimer()
+    {
+        CefRefPtr<CefBrowser> browser = openPage(fixture->page("quiet.html", kRecorderScript));
+        TimerCounter counter;
+        qApp->installEventFilter(&counter);
+        QTest::qWait(1000);
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(counter.channelTimers, 0);
+        BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"awake"}'))");
+        QVERIFY(BrowserFixture::waitFor(browser, "results.texts.join() === 'awake'"));
     }
 
 private:

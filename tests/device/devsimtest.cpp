@@ -6,6 +6,8 @@
 #include "device/devices_handler.h"
 #include "zqa_test.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include <zlib.h>
@@ -50,6 +52,33 @@ bool writeBlocks(const LibdcEntryPoints& library, const QByteArray& image)
     return true;
 }
 
+// The threads of this process named "devsim", by id.
+QStringList simulatorThreads()
+{
+    QStringList threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "devsim")
+            threads << tid;
+    }
+    return threads;
+}
+
+// How often a thread of this process was switched out, willingly or not.
+qint64 contextSwitches(const QString& tid)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 switches = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.contains("ctxt_switches:"))
+            switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
 } // namespace
 
 class DevsimTest : public QObject {
@@ -59,6 +88,8 @@ private slots:
     void refusesFirmwareOutOfOrder();
     void stateSurvivesRestart();
     void refusesOtherProductCode();
+    void newKeyboardsHaveFactoryBlocksAndCtlPrintsThem();
+    void sleepsUntilACommandComes();
 };
 
 void DevsimTest::firmwareUpdateThroughUpdateMode()
@@ -144,6 +175,60 @@ void DevsimTest::refusesOtherProductCode()
     DataBlock block;
     QVERIFY(handler.entryPoints().read(wide(hardwareId), u"", 0x1017, block.data(), 1, 0) != 0);
     QCOMPARE(handler.entryPoints().read(wide(hardwareId), u"", libdc::ProductCode, block.data(), 1, 0), 0);
+}
+
+void DevsimTest::newKeyboardsHaveFactoryBlocksAndCtlPrintsThem()
+{
+    SimulatorFixture simulator;
+    devices_handler handler(simulator.libraryPath());
+    DataBlock lighting;
+    handler.readProp(lighting, hardwareId, 8, 1);
+    QCOMPARE(lighting.byteListText(8), QStringLiteral("0x03,0x64,0x03,0xd2,0x30,0x2c,0x00,0x00"));
+
+    // What the program writes replaces the factory block, and devsim-ctl shows what is kept.
+    DataBlock written;
+    QVERIFY(written.fillFromByteList(QStringLiteral("0x02,0x01,0x00,0x00"), 4));
+    QVERIFY(handler.writeProp(hardwareId, written, 4, 2));
+    QVERIFY(handler.write(hardwareId, written, 2, 0x1000));
+    QString output;
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "2"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x02,0x01,0x00,0x00"));
+    QVERIFY(simulator.ctl({"memory", "ZQA300", "fff", "4"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x00,0x02,0x01,0x00"));
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "9", "3"}, &output)); // never written
+    QCOMPARE(output.trimmed(), QStringLiteral("0x00,0x00,0x00"));
+
+    // A keyboard plugged in for the first time gets the factory blocks; one seen before keeps its own.
+    QVERIFY(simulator.ctl({"plug", "K2"}));
+    QVERIFY(simulator.ctl({"prop", "K2", "3"}, &output));
+    QCOMPARE(output.trimmed().count(QStringLiteral("0x00")), 256);
+    QVERIFY(simulator.ctl({"unplug", "ZQA300"}));
+    QVERIFY(simulator.ctl({"plug", "ZQA300"}));
+    QVERIFY(simulator.ctl({"prop", "ZQA300", "2"}, &output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0x02,0x01,0x00,0x00"));
+    QVERIFY(!simulator.ctl({"prop", "K3", "1"}));
+    QVERIFY(!simulator.ctl({"memory", "ZQA300", "fffe", "4"}));
+}
+
+// The simulator's thread waits for devsim-ctl's commands instead of looking for them over and
+// over: idle, it does not run at all; a command still reaches the program at once.
+void DevsimTest::sleepsUntilACommandComes()
+{
+    SimulatorFixture simulator;
+    const QStringList before = simulatorThreads();
+    devices_handler handler(simulator.libraryPath());
+    QStringList threads = simulatorThreads();
+    for (const QString& tid : before)
+        threads.removeAll(tid);
+    QCOMPARE(threads.size(), 1);
+    QSignalSpy changes(&handler, &devices_handler::devicesChanged);
+    QTest::qWait(200);
+    const qint64 switches = contextSwitches(threads.first());
+    QTest::qWait(1000);
+    const qint64 wakeUps = contextSwitches(threads.first()) - switches;
+    QVERIFY2(wakeUps <= 2, qPrintable(QStringLiteral("%1 wake-ups in a second").arg(wakeUps)));
+    QVERIFY(simulator.ctl({QStringLiteral("event"), QStringLiteral("0x8000")}));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, waitMs);
 }
 
 ZQA_TEST_CLASS(DevsimTest)

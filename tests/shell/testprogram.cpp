@@ -52,9 +52,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 1, 15000);
         const x11windows::TopLevel window = x11windows::withTitle(kTitle).value(0);
         QCOMPARE(window.geometry.size(), QSize(1024, 700));
-        // The page's dark background fills the window once view/index.html has loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelAt(window.geometry.center()) == QColor(0x22, 0x25, 0x29),
-                                 20000);
+        // The page's dark background shows beside its sidebar once view/index.html has loaded.
+        const QPoint besideSidebar(window.geometry.x() + 192, window.geometry.center().y());
+        QTRY_VERIFY_WITH_TIMEOUT(pixelAt(besideSidebar) == QColor(0x22, 0x25, 0x29), 20000);
 
         QVERIFY(x11windows::requestClose(window.id));
         QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 0, 10000);

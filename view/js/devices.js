@@ -1,0 +1,78 @@
+// The connected keyboards: the list from getDevicesList, refreshed on "devicesChanged"; a
+// keyboard that appears gets the active profile written and read back. The keyboard's own
+// reports ("onDeviceData") change the profile where they mean a setting.
+
+import { request, on } from './bridge.js';
+import { state, emit, activeProfile } from './state.js';
+import { applyProfile } from './keyboard.js';
+import { t } from './i18n.js';
+import { toast } from './ui.js';
+
+// Reports the keyboard sends: the first byte says what happened, the second carries the value.
+export const REPORT = Object.freeze({ MODE_KEY: 0x01, BRIGHTNESS: 0x02, WIN_LOCK: 0x03, EFFECT: 0x04 });
+
+let refreshing = null;
+let again = false;
+const reportHandlers = [];
+
+export function onKeyboardReport(handler) {
+  reportHandlers.push(handler);
+}
+
+const productName = (device) => device.productName || device.DeviceID || t('devices.unknown');
+
+async function loadList() {
+  const answer = await request('getDevicesList');
+  let list = [];
+  try {
+    list = JSON.parse(answer);
+  } catch (error) {
+    throw new Error(`getDevicesList: ${answer}`);
+  }
+  const before = state.devices;
+  state.devices = Array.isArray(list) ? list : [];
+  const firstList = !state.devicesLoaded;
+  state.devicesLoaded = true;
+  emit('devices', state.devices);
+  document.documentElement.dataset.devices = 'shown';
+  if (firstList) performance.mark('devices-shown');
+
+  const known = (list2, device) => list2.some((d) => d.HardwareID === device.HardwareID);
+  const added = state.devices.filter((d) => !known(before, d));
+  const removed = before.filter((d) => !known(state.devices, d));
+  removed.forEach((d) => toast(t('devices.removed', { name: productName(d) })));
+  if (added.length) {
+    if (!firstList) added.forEach((d) => toast(t('devices.added', { name: productName(d) })));
+    await applyProfile(activeProfile(), added);
+  }
+}
+
+// Reads the list again; calls that come while a read runs are served by one more read.
+export function refreshDevices() {
+  if (refreshing) {
+    again = true;
+    return refreshing;
+  }
+  refreshing = (async () => {
+    try {
+      do {
+        again = false;
+        await loadList();
+      } while (again);
+    } finally {
+      refreshing = null;
+    }
+  })();
+  return refreshing;
+}
+
+export function initDevices() {
+  on('devicesChanged', () => { refreshDevices().catch(() => {}); });
+  on('onDeviceData', (hex) => {
+    const bytes = (String(hex).match(/../g) || []).map((pair) => parseInt(pair, 16));
+    const report = { type: bytes[0], value: bytes[1], hex: String(hex) };
+    emit('report', report);
+    reportHandlers.forEach((handle) => handle(report));
+  });
+  return refreshDevices();
+}

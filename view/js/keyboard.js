@@ -1,0 +1,152 @@
+// Writing a profile to the keyboards and reading it back. Device requests run one after the
+// other through a queue, so a profile being written is never interleaved with a single change.
+
+import { request } from './bridge.js';
+import * as blocks from './blocks.js';
+import { state, emit } from './state.js';
+
+const { PROP, PROP_SIZE, MACRO_AREA } = blocks;
+const CLEAN_CHUNK = 2048;
+// Notification the keyboard gets after a profile was written: type 1, data = the mode index.
+export const NOTIFY_PROFILE_APPLIED = 1;
+
+let queue = Promise.resolve();
+
+function enqueue(task) {
+  const run = queue.then(task);
+  queue = run.catch(() => {});
+  return run;
+}
+
+const target = (device) => ({ HardwareID: device.HardwareID, DevicePath: device.DevicePath });
+
+export async function readProp(device, id) {
+  const answer = await request('readDevicesProp', { ...target(device), PARAMSIZE: PROP_SIZE[id], PARAMID: id });
+  return blocks.parseByteList(answer);
+}
+
+async function writeProp(device, id, bytes) {
+  await request('writeDevicesProp', {
+    ...target(device), PARAMSIZE: bytes.length, PARAMID: id, PARAMDATA: blocks.byteListText(bytes),
+  });
+}
+
+export async function readMemory(device, address, size) {
+  const answer = await request('readByAddr', { ...target(device), PARAMSIZE: size, PARAMADDRESS: blocks.hexAddress(address) });
+  return blocks.parseByteList(answer);
+}
+
+const sameBytes = (a, b) => a.length === b.length && a.every((value, i) => value === b[i]);
+
+// Writes a block and reads it back; throws when the keyboard keeps something else.
+async function writeVerified(device, id, bytes) {
+  await writeProp(device, id, bytes);
+  const back = await readProp(device, id);
+  if (!sameBytes(back, bytes)) throw new Error(`property ${id} reads back differently`);
+}
+
+async function cleanMacroArea(device) {
+  for (let offset = 0; offset < MACRO_AREA.size; offset += CLEAN_CHUNK) {
+    await request('cleanMacroByAddr', {
+      ...target(device), PARAMSIZE: CLEAN_CHUNK, PARAMADDRESS: blocks.hexAddress(MACRO_AREA.base + offset),
+    });
+  }
+}
+
+// Writes a macro into free memory and reads it back; returns the address.
+async function placeMacro(device, address, bytes) {
+  const answer = await request('writeMacroByAddr', {
+    ...target(device), PARAMSIZE: bytes.length, PARAMADDRESS: blocks.hexAddress(address), PARAMDATA: blocks.byteListText(bytes),
+  });
+  if (answer !== 'true') throw new Error(`macro memory at ${answer} is in use`);
+  const back = await readMemory(device, address, bytes.length);
+  if (!sameBytes(back, bytes)) throw new Error(`macro at ${blocks.hexAddress(address)} reads back differently`);
+  return address;
+}
+
+async function writeAllMacros(device, macros) {
+  await cleanMacroArea(device);
+  const directory = [];
+  let address = MACRO_AREA.base;
+  for (const macro of macros) {
+    const bytes = blocks.encodeMacro(macro);
+    if (address + bytes.length > MACRO_AREA.base + MACRO_AREA.size) throw new Error('macro memory is full');
+    await placeMacro(device, address, bytes);
+    directory.push({ slot: macro.slot, address, length: bytes.length });
+    address += bytes.length;
+  }
+  await writeVerified(device, PROP.MACRO_DIRECTORY, blocks.encodeDirectory(directory));
+}
+
+function setSync(syncState, text) {
+  state.sync = { state: syncState, text };
+  emit('sync', state.sync);
+}
+
+async function applyTo(device, profile) {
+  await writeVerified(device, PROP.LIGHTING, blocks.encodeLighting(profile.lighting));
+  await writeVerified(device, PROP.PERFORMANCE, blocks.encodePerformance(profile.performance));
+  await writeVerified(device, PROP.REMAP, blocks.encodeRemap(profile.keys));
+  await writeAllMacros(device, profile.macros);
+  await request('notifyDevice', { HardwareID: device.HardwareID, NotifyType: NOTIFY_PROFILE_APPLIED, NotifyData: Number(profile.mode) });
+}
+
+// Writes the whole profile to the given keyboards (all connected ones by default).
+export function applyProfile(profile, devices = state.devices) {
+  return enqueue(async () => {
+    if (!devices.length || !profile) return;
+    setSync('busy', 'sync.writing');
+    try {
+      for (const device of devices) await applyTo(device, profile);
+      setSync('ok', 'sync.inSync');
+    } catch (error) {
+      setSync('error', 'sync.failed');
+      throw error;
+    }
+  });
+}
+
+const SECTION_WRITERS = {
+  lighting: (device, profile) => writeVerified(device, PROP.LIGHTING, blocks.encodeLighting(profile.lighting)),
+  performance: (device, profile) => writeVerified(device, PROP.PERFORMANCE, blocks.encodePerformance(profile.performance)),
+  keys: (device, profile) => writeVerified(device, PROP.REMAP, blocks.encodeRemap(profile.keys)),
+};
+
+// Writes one part of the profile (lighting, performance or keys) to every keyboard.
+export function applySection(profile, section) {
+  return enqueue(async () => {
+    if (!state.devices.length) return;
+    setSync('busy', 'sync.writing');
+    try {
+      for (const device of state.devices) await SECTION_WRITERS[section](device, profile);
+      setSync('ok', 'sync.inSync');
+    } catch (error) {
+      setSync('error', 'sync.failed');
+      throw error;
+    }
+  });
+}
+
+// The keyboard's macro directory: which slots hold what, and how much memory is free.
+export function readDirectory(device) {
+  return enqueue(async () => blocks.decodeDirectory(await readProp(device, PROP.MACRO_DIRECTORY)));
+}
+
+// Writes one macro into the keyboard's free memory (its old copy cleared first), updates the
+// directory and returns the bytes read back from the keyboard.
+export function writeMacro(device, macro) {
+  return enqueue(async () => {
+    const bytes = blocks.encodeMacro(macro);
+    const directory = blocks.decodeDirectory(await readProp(device, PROP.MACRO_DIRECTORY));
+    const old = directory.find((entry) => entry.slot === macro.slot);
+    if (old) {
+      await request('cleanMacroByAddr', { ...target(device), PARAMSIZE: old.length, PARAMADDRESS: blocks.hexAddress(old.address) });
+    }
+    const address = blocks.findFreeAddress(directory, bytes.length, macro.slot);
+    if (address === null) throw new Error('macro memory is full');
+    await placeMacro(device, address, bytes);
+    const updated = directory.filter((entry) => entry.slot !== macro.slot).concat({ slot: macro.slot, address, length: bytes.length });
+    await writeVerified(device, PROP.MACRO_DIRECTORY, blocks.encodeDirectory(updated));
+    return { address, bytes: await readMemory(device, address, bytes.length) };
+  });
+}

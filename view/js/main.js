@@ -1,0 +1,74 @@
+// Starts the page: texts, window chrome, the profile document, the modes, the views and the
+// keyboard list, in that order (a keyboard found at start gets the active profile).
+
+import { setErrorReporter, available } from './bridge.js';
+import { applyTexts, t } from './i18n.js';
+import { state, emit } from './state.js';
+import { toast } from './ui.js';
+import { loadDocument } from './profiles.js';
+import { initModes, chooseMode } from './modes.js';
+import { initDevices, onKeyboardReport, REPORT } from './devices.js';
+import { changeProfile } from './edit.js';
+import { EFFECTS } from './blocks.js';
+import { initTitlebar, initSidebar } from './chrome.js';
+import { initKeyboardView } from './views/keyboardview.js';
+import { initLightingViews } from './views/lightingview.js';
+import { initKeysView } from './views/keysview.js';
+import { initMacroView } from './views/macroview.js';
+import { initModesView } from './views/modesview.js';
+import { initSettingsView, loadConf } from './views/settingsview.js';
+
+function showBridgeError(error) {
+  if (error.kind === 'timeout') toast(t('error.timeout', { command: error.command }), 'error');
+  else if (error.kind === 'failure') toast(t('error.failure', { command: error.command, text: error.text }), 'error');
+  else if (error.kind === 'unavailable') document.documentElement.dataset.bridge = 'unavailable';
+  else toast(t('error.general', { text: error.message || String(error) }), 'error');
+}
+
+// What the keyboard changed by itself becomes part of the active profile.
+function adoptKeyboardReport({ type, value }) {
+  if (type === REPORT.MODE_KEY && state.doc.modes.some((m) => m.index === String(value))) chooseMode(String(value)).catch(() => {});
+  else if (type === REPORT.BRIGHTNESS && value <= 100) changeProfile('lighting', (p) => { p.lighting.brightness = value; });
+  else if (type === REPORT.WIN_LOCK) changeProfile('performance', (p) => { p.performance.winLock = value === 1; });
+  else if (type === REPORT.EFFECT && EFFECTS[value]) changeProfile('lighting', (p) => { p.lighting.effect = EFFECTS[value]; });
+}
+
+async function start() {
+  performance.mark('modules-loaded');
+  setErrorReporter(showBridgeError);
+  applyTexts();
+  initTitlebar();
+  initSidebar();
+  initKeyboardView();
+  initSettingsView();
+  if (!available()) {
+    toast(t('error.unavailable'), 'error');
+    return;
+  }
+  const conf = loadConf();
+  try {
+    state.doc = await loadDocument();
+    performance.mark('document-loaded');
+  } catch (error) {
+    toast(t('error.document', { text: error.text || error.message }), 'error');
+    return;
+  }
+  initModes();
+  initLightingViews();
+  initKeysView();
+  initMacroView();
+  initModesView();
+  emit('document');
+  onKeyboardReport(adoptKeyboardReport);
+  await initDevices().catch(() => {});
+  document.documentElement.dataset.ready = 'true';
+  await conf;
+}
+
+window.addEventListener('error', (event) => toast(t('error.general', { text: event.message }), 'error'));
+window.addEventListener('unhandledrejection', (event) => {
+  const reason = event.reason;
+  if (reason && reason.kind) return; // bridge errors are shown where they happen
+  toast(t('error.general', { text: reason && reason.message ? reason.message : String(reason) }), 'error');
+});
+start();

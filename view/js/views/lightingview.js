@@ -1,0 +1,93 @@
+// Backlight effect, brightness, speed and colour of the active profile, and the polling rate and
+// game-mode locks (Performance view).
+
+import { listen, activeProfile } from '../state.js';
+import { t, onLanguageChange } from '../i18n.js';
+import { el, card, field, replaceChildren } from '../ui.js';
+import { EFFECTS, POLLING_RATES, TOGGLES } from '../blocks.js';
+import { changeProfile } from '../edit.js';
+
+const PRESETS = ['#d2302c', '#ff7a1a', '#ffd23f', '#3ddc84', '#1ec8e6', '#3a7bd5', '#9b5de5', '#ffffff'];
+
+function choiceGroup(name, choices, current, label, onPick) {
+  return el('div', { class: 'choices', role: 'radiogroup', 'aria-label': label, id: `${name}-choices` },
+    choices.map(({ value, text }) => el('button', {
+      type: 'button', role: 'radio', class: 'choice', 'aria-checked': String(value === current),
+      dataset: { value: String(value) }, onclick: () => onPick(value),
+    }, text)));
+}
+
+function slider(id, value, min, max, onCommit, format = (v) => v) {
+  const output = el('output', { for: id, class: 'slider-value' }, format(value));
+  const input = el('input', { type: 'range', id, min, max, value });
+  input.addEventListener('input', () => { output.textContent = format(input.value); });
+  input.addEventListener('change', () => onCommit(Number(input.value)));
+  return el('div', { class: 'slider' }, input, output);
+}
+
+function preview(lighting) {
+  return el('div', {
+    class: `preview effect-${lighting.effect}`, id: 'lighting-preview', 'aria-label': t('lighting.preview'),
+    style: `--key-color: ${lighting.color}; --key-brightness: ${lighting.brightness / 100}; --effect-speed: ${6 - lighting.speed}s`,
+  }, Array.from({ length: 16 }, () => el('span')));
+}
+
+function lightingCards(profile) {
+  const l = profile.lighting;
+  const set = (name) => (value) => changeProfile('lighting', (p) => { p.lighting[name] = value; });
+  const colorInput = el('input', { type: 'color', id: 'lighting-color', value: l.color });
+  colorInput.addEventListener('change', () => set('color')(colorInput.value));
+  return [
+    el('div', { class: 'card' }, preview(l)),
+    card('lighting.effect', choiceGroup('effect', EFFECTS.map((e) => ({ value: e, text: t(`effect.${e}`) })), l.effect,
+      t('lighting.effect'), set('effect'))),
+    card(null,
+      field(t('lighting.brightness'), slider('lighting-brightness', l.brightness, 0, 100, set('brightness'), (v) => `${v} %`)),
+      field(t('lighting.speed'), slider('lighting-speed', l.speed, 1, 5, set('speed'))),
+      field(t('lighting.color'), el('div', { class: 'color-row' }, colorInput,
+        el('div', { class: 'swatches', 'aria-label': t('lighting.presets') }, PRESETS.map((c) => el('button', {
+          type: 'button', class: 'swatch', style: `background:${c}`, title: c, 'aria-label': c,
+          'aria-pressed': String(c === l.color), onclick: () => set('color')(c),
+        })))))),
+  ];
+}
+
+function performanceCards(profile) {
+  const p = profile.performance;
+  return [
+    card('performance.polling',
+      choiceGroup('polling', POLLING_RATES.map((r) => ({ value: r, text: `${r} Hz` })), p.pollingRate, t('performance.polling'),
+        (rate) => changeProfile('performance', (prof) => { prof.performance.pollingRate = rate; })),
+      el('p', { class: 'hint' }, t('performance.pollingHint'))),
+    card('performance.locks', el('div', { class: 'toggles' }, TOGGLES.map((name) => {
+      const input = el('input', { type: 'checkbox', role: 'switch', id: `toggle-${name}`, checked: p[name] });
+      input.addEventListener('change', () => changeProfile('performance', (prof) => { prof.performance[name] = input.checked; }));
+      return el('label', { class: 'toggle', for: `toggle-${name}` }, input, el('span', { class: 'switch', 'aria-hidden': 'true' }),
+        el('span', { class: 'toggle-text' }, el('strong', {}, t(`toggle.${name}`)), el('span', { class: 'hint' }, t(`toggle.${name}.hint`))));
+    }))),
+  ];
+}
+
+function keepFocus(view, render) {
+  const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
+  const focusedValue = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.value : null;
+  render();
+  if (focusedId) document.getElementById(focusedId)?.focus();
+  else if (focusedValue) view.querySelector(`[data-value="${CSS.escape(focusedValue)}"]`)?.focus();
+}
+
+export function initLightingViews() {
+  const lightingView = document.getElementById('view-lighting');
+  const performanceView = document.getElementById('view-performance');
+  const render = () => {
+    const profile = activeProfile();
+    if (!profile) return;
+    keepFocus(lightingView, () => replaceChildren(lightingView, lightingCards(profile)));
+    keepFocus(performanceView, () => replaceChildren(performanceView, performanceCards(profile)));
+  };
+  listen('document', render);
+  listen('mode', render);
+  listen('profile', (section) => { if (section === 'lighting' || section === 'performance' || section === 'all') render(); });
+  onLanguageChange(render);
+  render();
+}

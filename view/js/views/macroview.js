@@ -1,0 +1,234 @@
+// The macro editor: record with startRecord / "macroItem" / stopRecord, edit the steps and their
+// delays, see what the keyboard's macro memory has left, write the macro and read it back, and
+// assign it to a key.
+
+import { request, on } from '../bridge.js';
+import { state, listen, activeProfile } from '../state.js';
+import { t, onLanguageChange } from '../i18n.js';
+import { el, field, replaceChildren, formatBytes, reportError } from '../ui.js';
+import * as blocks from '../blocks.js';
+import { keyName, keyId, LAYOUT } from '../keymap.js';
+import { readDirectory, writeMacro } from '../keyboard.js';
+import { changeProfile } from '../edit.js';
+import { macroName } from './keysview.js';
+
+let view = null;
+let selectedSlot = null;
+let recording = false;
+let directory = null; // the first keyboard's macro directory, null when unknown
+let lastWrite = null; // { slot, text, ok }
+
+const selectedMacro = () => activeProfile()?.macros.find((m) => m.slot === selectedSlot) || null;
+const editMacros = (mutate) => changeProfile('macros', (profile) => mutate(profile.macros.find((m) => m.slot === selectedSlot), profile));
+
+function freeSlot(profile) {
+  for (let slot = 1; slot <= blocks.MACRO_SLOTS; ++slot) if (!profile.macros.some((m) => m.slot === slot)) return slot;
+  return null;
+}
+
+function newMacro() {
+  const profile = activeProfile();
+  const slot = freeSlot(profile);
+  if (slot === null) return;
+  selectedSlot = slot;
+  changeProfile('macros', (p) => {
+    p.macros.push({ slot, name: t('macros.untitled', { n: slot }), repeat: 'once', delays: 'recorded', fixedDelay: 50, steps: [] });
+  });
+}
+
+// One recorded step from "macroItem": kind "0" key (value "1" pressed, "0" released), "2" delay.
+export function stepFromItem(kind, value, code, ext) {
+  if (kind === '2') return { type: 'delay', ms: Math.max(0, parseInt(value, 10) || 0) };
+  return { type: value === '1' ? 'down' : 'up', code: parseInt(code, 10) || 0, ext: ext === '1' };
+}
+
+async function startRecording() {
+  const macro = selectedMacro();
+  if (!macro) return;
+  macro.steps = [];
+  recording = true;
+  render();
+  view.querySelector('#macro-recording')?.focus();
+  try {
+    await request('startRecord');
+  } catch (error) {
+    recording = false;
+    render();
+  }
+}
+
+async function stopRecording() {
+  recording = false;
+  try {
+    await request('stopRecord');
+  } finally {
+    editMacros(() => {});
+  }
+}
+
+// Keys typed while recording belong to the macro, not to the page.
+function swallowKeys(event) {
+  if (recording) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+}
+
+function stepRow(step, index, count) {
+  const move = (delta) => editMacros((macro) => {
+    const [moved] = macro.steps.splice(index, 1);
+    macro.steps.splice(index + delta, 0, moved);
+  });
+  let body;
+  if (step.type === 'delay') {
+    const input = el('input', { type: 'number', min: 0, max: 16777215, value: step.ms, class: 'delay-input', 'aria-label': t('macros.delay') });
+    input.addEventListener('change', () => editMacros((macro) => { macro.steps[index].ms = Math.max(0, Number(input.value) || 0); }));
+    body = [el('span', { class: 'step-kind delay' }, t('macros.delay')), input, el('span', { class: 'muted' }, t('macros.ms'))];
+  } else {
+    body = [el('span', { class: `step-kind ${step.type}` }, t(`macros.${step.type}`)), el('kbd', {}, keyName(step.code, step.ext))];
+  }
+  return el('li', { class: 'step', dataset: { index: String(index) } },
+    el('span', { class: 'step-number' }, index + 1), ...body,
+    el('span', { class: 'step-actions' },
+      el('button', { type: 'button', class: 'icon', title: t('macros.moveUp'), 'aria-label': t('macros.moveUp'), disabled: index === 0, onclick: () => move(-1) }, '↑'),
+      el('button', { type: 'button', class: 'icon', title: t('macros.moveDown'), 'aria-label': t('macros.moveDown'), disabled: index === count - 1, onclick: () => move(1) }, '↓'),
+      el('button', { type: 'button', class: 'icon danger', title: t('macros.deleteStep'), 'aria-label': t('macros.deleteStep'), onclick: () => editMacros((macro) => { macro.steps.splice(index, 1); }) }, '×')));
+}
+
+function memoryLine(macro) {
+  let size;
+  try {
+    size = blocks.encodeMacro(macro).length;
+  } catch (error) {
+    return { text: t('macros.tooManySteps', { max: blocks.MACRO_MAX_STEPS }), fits: false };
+  }
+  if (!directory) return { text: t('macros.memoryUnknown'), fits: state.devices.length > 0, size };
+  const free = blocks.MACRO_AREA.size - blocks.bytesUsed(directory, macro.slot) - size;
+  const fits = blocks.findFreeAddress(directory, size, macro.slot) !== null;
+  return {
+    text: fits ? t('macros.memoryLine', { size, free: formatBytes(free), total: formatBytes(blocks.MACRO_AREA.size) }) : t('macros.tooBig'),
+    fits, size,
+  };
+}
+
+async function writeToKeyboards(macro) {
+  lastWrite = null;
+  try {
+    for (const device of state.devices) {
+      const { address, bytes } = await writeMacro(device, macro);
+      const expected = blocks.encodeMacro(macro);
+      const same = expected.length === bytes.length && expected.every((b, i) => b === bytes[i]);
+      lastWrite = { slot: macro.slot, ok: same, text: same ? t('macros.written', { address: blocks.hexAddress(address), size: bytes.length }) : t('macros.mismatch') };
+    }
+  } catch (error) {
+    reportError(error);
+    lastWrite = { slot: macro.slot, ok: false, text: error.message || String(error) };
+  }
+  await refreshDirectory();
+}
+
+async function refreshDirectory() {
+  directory = state.devices.length ? await readDirectory(state.devices[0]).catch(() => null) : null;
+  render();
+}
+
+function editorCard(profile, macro) {
+  const name = el('input', { type: 'text', id: 'macro-name', value: macro.name, maxlength: 40 });
+  name.addEventListener('change', () => editMacros((m) => { m.name = name.value.trim(); }));
+  const memory = memoryLine(macro);
+  const delays = el('div', { class: 'choices', role: 'radiogroup', 'aria-label': t('macros.delays') },
+    ['recorded', 'fixed', 'none'].map((mode) => el('button', {
+      type: 'button', role: 'radio', class: 'choice', 'aria-checked': String(macro.delays === mode), id: `macro-delays-${mode}`,
+      onclick: () => editMacros((m) => { m.delays = mode; }),
+    }, t(`macros.delays.${mode}`))));
+  const fixed = el('input', { type: 'number', id: 'macro-fixed-delay', min: 0, max: 16777215, value: macro.fixedDelay, disabled: macro.delays !== 'fixed' });
+  fixed.addEventListener('change', () => editMacros((m) => { m.fixedDelay = Math.max(0, Number(fixed.value) || 0); }));
+  const repeat = el('select', { id: 'macro-repeat' }, blocks.MACRO_REPEAT.map((r) => el('option', { value: r, selected: r === macro.repeat }, t(`macros.repeat.${r}`))));
+  repeat.addEventListener('change', () => editMacros((m) => { m.repeat = repeat.value; }));
+  const assigned = profile.keys.find((k) => k.action === 'macro' && k.slot === macro.slot);
+  const assign = el('select', { id: 'macro-assign' }, el('option', { value: '' }, t('macros.assignNone')),
+    LAYOUT.map((k) => el('option', { value: keyId(k.code, k.ext), selected: assigned && keyId(assigned.code, assigned.ext) === keyId(k.code, k.ext) }, k.label)));
+  // The list names the one key that plays this macro: choosing another moves it there.
+  assign.addEventListener('change', () => changeProfile('keys', (p) => {
+    p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== assign.value);
+    if (!assign.value) return;
+    const [code, ext] = assign.value.split(':').map(Number);
+    p.keys.push({ code, ext: ext === 1, action: 'macro', slot: macro.slot });
+  }));
+  const steps = macro.steps;
+  return el('div', { class: 'card macro-editor' },
+    el('div', { class: 'macro-head' }, field(t('macros.name'), name),
+      recording
+        ? el('button', { type: 'button', class: 'record stop', id: 'macro-stop', onclick: stopRecording }, t('macros.stop'))
+        : el('button', { type: 'button', class: 'record', id: 'macro-record', onclick: startRecording }, t('macros.record'))),
+    recording ? el('div', { class: 'recording', id: 'macro-recording', tabindex: '-1', role: 'status' }, t('macros.recording')) : null,
+    el('h3', {}, t('macros.steps')),
+    steps.length ? el('ol', { class: 'steps', id: 'macro-steps' }, steps.map((s, i) => stepRow(s, i, steps.length)))
+      : el('p', { class: 'muted' }, t('macros.noSteps')),
+    el('button', { type: 'button', class: 'secondary', id: 'macro-add-delay', onclick: () => editMacros((m) => { m.steps.push({ type: 'delay', ms: 50 }); }) }, t('macros.addDelay')),
+    el('div', { class: 'macro-options' },
+      field(t('macros.delays'), el('div', { class: 'inline' }, delays, fixed, el('span', { class: 'muted' }, t('macros.ms')))),
+      field(t('macros.repeat'), repeat),
+      field(t('macros.assign'), assign, assigned ? t('macros.assigned', { key: keyName(assigned.code, assigned.ext) }) : null)),
+    el('div', { class: `memory${memory.fits ? '' : ' full'}`, id: 'macro-memory' }, el('strong', {}, t('macros.memory')), ' ', memory.text),
+    el('div', { class: 'actions' },
+      el('button', { type: 'button', class: 'primary', id: 'macro-write', disabled: recording || !memory.fits || !state.devices.length || !steps.length, onclick: () => writeToKeyboards(macro) }, t('macros.write')),
+      el('button', { type: 'button', class: 'secondary danger', id: 'macro-delete', onclick: () => deleteMacro(macro.slot) }, t('macros.deleteMacro'))),
+    lastWrite && lastWrite.slot === macro.slot ? el('p', { class: lastWrite.ok ? 'verified' : 'error-text', id: 'macro-verify' }, lastWrite.text) : null);
+}
+
+function deleteMacro(slot) {
+  selectedSlot = null;
+  changeProfile('macros', (profile) => {
+    profile.macros = profile.macros.filter((m) => m.slot !== slot);
+    profile.keys = profile.keys.filter((k) => !(k.action === 'macro' && k.slot === slot));
+  }).then(() => changeProfile('keys', () => {}));
+}
+
+function listCard(profile) {
+  return el('div', { class: 'card macro-list' }, el('h2', {}, t('macros.list')),
+    profile.macros.length ? el('ul', { id: 'macro-list' }, profile.macros.map((m) => el('li', {},
+      el('button', { type: 'button', class: `list-item${m.slot === selectedSlot ? ' selected' : ''}`, 'aria-current': m.slot === selectedSlot ? 'true' : null,
+        dataset: { slot: String(m.slot) }, onclick: () => { selectedSlot = m.slot; render(); } }, macroName(profile, m.slot)))))
+      : el('p', { class: 'muted' }, t('macros.empty')),
+    el('button', { type: 'button', class: 'secondary', id: 'macro-new', disabled: recording || freeSlot(profile) === null, onclick: newMacro }, t('macros.new')));
+}
+
+function render() {
+  const profile = activeProfile();
+  if (!profile || !view) return;
+  if (!profile.macros.some((m) => m.slot === selectedSlot)) selectedSlot = profile.macros[0]?.slot ?? null;
+  const macro = selectedMacro();
+  const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
+  replaceChildren(view, el('div', { class: 'macro-layout' }, listCard(profile), macro ? editorCard(profile, macro) : null));
+  if (focusedId) document.getElementById(focusedId)?.focus();
+}
+
+let renderQueued = false;
+function renderSoon() {
+  if (renderQueued) return;
+  renderQueued = true;
+  requestAnimationFrame(() => { renderQueued = false; render(); });
+  setTimeout(() => { if (renderQueued) { renderQueued = false; render(); } }, 100);
+}
+
+export function initMacroView() {
+  view = document.getElementById('view-macros');
+  on('macroItem', (kind, value, code, ext) => {
+    const macro = selectedMacro();
+    if (!recording || !macro) return;
+    if (macro.steps.length >= blocks.MACRO_MAX_STEPS) return;
+    macro.steps.push(stepFromItem(String(kind), String(value), String(code), String(ext)));
+    renderSoon();
+  });
+  window.addEventListener('keydown', swallowKeys, true);
+  window.addEventListener('keyup', swallowKeys, true);
+  listen('document', render);
+  listen('mode', () => { lastWrite = null; render(); });
+  listen('profile', render);
+  listen('devices', refreshDirectory);
+  listen('sync', (sync) => { if (sync.state === 'ok') refreshDirectory(); });
+  onLanguageChange(render);
+  render();
+}
+

@@ -1,0 +1,87 @@
+// Modes and their profiles: which mode is the user's, which is active and why, the program bound
+// to each mode, and export and import of a mode's profile as a .pfd file.
+
+import { state, emit, listen } from '../state.js';
+import { t, onLanguageChange } from '../i18n.js';
+import { el, replaceChildren, toast, reportError } from '../ui.js';
+import { chooseMode, bindProgram } from '../modes.js';
+import { exportProfile, importProfile, loadDocument } from '../profiles.js';
+import { applyProfile } from '../keyboard.js';
+import { modeLabel, modeReason } from './modetext.js';
+import { askForFile } from './filedialog.js';
+
+let view = null;
+
+async function bind(mode, path) {
+  try {
+    await bindProgram(mode.index, path);
+    toast(path ? t('modes.bound', { mode: modeLabel(mode), path }) : t('modes.unbound', { mode: modeLabel(mode) }));
+  } catch (error) {
+    reportError(error);
+  }
+}
+
+async function browse(mode) {
+  const path = await askForFile('openFileDialogExe');
+  if (path) await bind(mode, path);
+}
+
+async function exportMode(mode) {
+  let path = await askForFile('saveFileDialog');
+  if (!path) return;
+  if (!/\.pfd$/i.test(path)) path += '.pfd';
+  await exportProfile(mode.index, path);
+  toast(t('modes.exported', { mode: modeLabel(mode), path }));
+}
+
+async function importMode(mode) {
+  const path = await askForFile('openFileDialog');
+  if (!path) return;
+  await importProfile(mode.index, path);
+  state.doc = await loadDocument();
+  emit('document');
+  toast(t('modes.imported', { mode: modeLabel(mode) }));
+  if (mode.index === state.activeMode) await applyProfile(state.doc.profiles.find((p) => p.mode === mode.index));
+}
+
+function modeCard(mode) {
+  const isActive = mode.index === state.activeMode;
+  const isUsers = mode.index === state.userMode;
+  const path = el('input', {
+    type: 'text', id: `mode-${mode.index}-path`, class: 'path', value: mode.bindingProcess,
+    placeholder: t('modes.pathPlaceholder'), spellcheck: 'false', 'aria-label': t('modes.binding'),
+  });
+  path.addEventListener('keydown', (event) => { if (event.key === 'Enter') bind(mode, path.value.trim()); });
+  const guard = (action) => () => action().catch(reportError);
+  return el('article', { class: `card mode${isActive ? ' active' : ''}`, dataset: { mode: mode.index } },
+    el('header', { class: 'mode-header' }, el('h2', {}, modeLabel(mode)),
+      isActive ? el('span', { class: 'badge active' }, t('modes.active')) : null,
+      isUsers ? el('span', { class: 'badge' }, t('modes.default'))
+        : el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-use`, onclick: () => chooseMode(mode.index).catch(reportError) }, t('modes.makeDefault'))),
+    el('div', { class: 'field' }, el('label', { for: path.id }, t('modes.binding')),
+      el('div', { class: 'inline' }, path,
+        el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind`, onclick: () => bind(mode, path.value.trim()) }, t('modes.bind')),
+        el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-browse`, onclick: guard(() => browse(mode)) }, t('modes.browse')),
+        mode.bindingProcess ? el('button', { type: 'button', class: 'secondary danger', id: `mode-${mode.index}-unbind`, onclick: () => bind(mode, '') }, t('modes.unbind')) : null),
+      el('div', { class: 'hint' }, t('modes.bindingHint'))),
+    el('div', { class: 'actions' },
+      el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-export`, onclick: guard(() => exportMode(mode)) }, t('modes.export')),
+      el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-import`, onclick: guard(() => importMode(mode)) }, t('modes.import'))));
+}
+
+function render() {
+  if (!view || !state.doc) return;
+  const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
+  replaceChildren(view, el('div', { class: 'card mode-card' }, el('div', { class: 'mode-reason', id: 'modes-reason' }, modeReason())),
+    state.doc.modes.map(modeCard));
+  if (focusedId) document.getElementById(focusedId)?.focus();
+}
+
+export function initModesView() {
+  view = document.getElementById('view-modes');
+  listen('document', render);
+  listen('mode', render);
+  onLanguageChange(render);
+  render();
+}
+
