@@ -8,23 +8,26 @@
 
 namespace {
 
-const char* const kCommandPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
-<title>commands</title></head><body><script>
-var heard = [];
-function ask(request) {
-  // Kept in the session, so that answers and ids outlive a navigation of the page.
-  var id = Number(sessionStorage.getItem('next') || 0) + 1;
-  sessionStorage.setItem('next', id);
-  cefQuery({request: request,
-            onSuccess: function (text) { sessionStorage.setItem('answer' + id, 'success:' + text); },
-            onFailure: function (code, text) { sessionStorage.setItem('answer' + id, 'failure:' + text); }});
-  return id;
-}
-function answerOf(id) { return sessionStorage.getItem('answer' + id) || ''; }
-['onProcessChanged'].forEach(function (name) {
-  setMessageCallback(name, function (args) { heard.push([name].concat(args)); return true; });
-});
-</script></body></html>)";
+// Installed into whatever page is shown, once per document.
+const char* const kHelper = R"(window.zqaAsk || (function () {
+  window.zqaHeard = [];
+  setMessageCallback('onProcessChanged', function (args) {
+    zqaHeard.push(['onProcessChanged'].concat(args)); return true; });
+  window.zqaAnswerOf = function (id) { return sessionStorage.getItem('zqaAnswer' + id) || ''; };
+  window.zqaAsk = function (request) {
+    var id = Number(sessionStorage.getItem('zqaNext') || 0) + 1;
+    sessionStorage.setItem('zqaNext', id);
+    cefQuery({request: request,
+              onSuccess: function (text) { sessionStorage.setItem('zqaAnswer' + id, 'success:' + text); },
+              onFailure: function (code, text) { sessionStorage.setItem('zqaAnswer' + id, 'failure:' + text); }});
+    return id;
+  };
+  return window.zqaAsk;
+})())";
+
+// A second page of the application directory, for loadurl and the history.
+const char* const kSecondPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                "<title>second</title></head><body>second</body></html>";
 
 const char* const kConfTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 <root>
@@ -50,8 +53,7 @@ CommandProgram::CommandProgram(const QString& clientAttributes)
     ready_ = program_.isReady() && home_.isValid() && QDir().mkpath(stubs)
              && QDir().mkpath(home_.path() + QStringLiteral("/Documents"))
              && QDir().mkpath(configDir())
-             && program_.writeFile(QStringLiteral("view/index.html"), kCommandPage)
-             && program_.writeFile(QStringLiteral("view/second.html"), kCommandPage)
+             && program_.writeFile(QStringLiteral("view/second.html"), kSecondPage)
              && program_.writeFile(QStringLiteral("Resources/profiles/conf.xml"),
                                    QString::fromUtf8(kConfTemplate).arg(clientAttributes).toUtf8());
     // Settings tools keep each value in a file named after its key.
@@ -95,26 +97,27 @@ QByteArray CommandProgram::confBytes() const
 QProcess* CommandProgram::start(const QStringList& arguments)
 {
     QProcess* process = program_.start(arguments);
-    page_ = std::make_unique<DevToolsPage>(program_.debuggingPort(),
-                                           program_.appDir() + QStringLiteral("/view/index.html"));
-    if (!page_->connect())
+    page_ = std::make_unique<DevToolsClient>();
+    if (!page_->connectToPage(program_.debuggingPort(), QStringLiteral("/view/index.html")))
         return nullptr;
-    // The page is ready once its functions are there.
-    if (!QTest::qWaitFor([&] { return page_->evaluate(QStringLiteral("typeof ask")).toString()
-                                      == QLatin1String("function"); },
-                         30000))
-        return nullptr;
-    return process;
+    return waitUntilReady() ? process : nullptr;
+}
+
+bool CommandProgram::waitUntilReady(int timeoutMs)
+{
+    return page_->waitFor(QStringLiteral("document.readyState === 'complete' "
+                                         "&& typeof cefQuery === 'function'"),
+                          timeoutMs);
 }
 
 int CommandProgram::send(const QString& request)
 {
-    return page_->evaluate(QStringLiteral("ask(%1)").arg(jsString(request))).toInt();
+    return page_->evaluate(QStringLiteral("(%1)(%2)").arg(QLatin1String(kHelper), jsString(request))).toInt();
 }
 
 QString CommandProgram::answerOf(int id)
 {
-    return page_->evaluate(QStringLiteral("answerOf(%1)").arg(id)).toString();
+    return page_->evaluate(QStringLiteral("sessionStorage.getItem('zqaAnswer%1') || ''").arg(id)).toString();
 }
 
 QString CommandProgram::ask(const QString& request, int timeoutMs)
@@ -134,7 +137,7 @@ QString CommandProgram::ask(const QString& request, int timeoutMs)
 QJsonArray CommandProgram::heard()
 {
     return QJsonDocument::fromJson(
-               page_->evaluate(QStringLiteral("JSON.stringify(heard)")).toString().toUtf8())
+               page_->evaluate(QStringLiteral("JSON.stringify(window.zqaHeard || [])")).toString().toUtf8())
         .array();
 }
 

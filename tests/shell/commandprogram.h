@@ -1,10 +1,11 @@
 #pragma once
-// The program showing a page of the test's own that sends any request the test gives it
-// through the query channel and keeps the answers; driven over remote debugging. The program
-// gets a home, an XDG configuration folder and stand-ins for the desktop's settings tools and
-// for xdg-open of its own; the stand-ins note each start in a file.
+// The program with its real page, into which the test puts a small helper over remote
+// debugging that sends any request through the page's query channel and keeps the answers in
+// the page's session (so they outlive a navigation). The program gets a home, an XDG
+// configuration folder and stand-ins for the desktop's settings tools and for xdg-open of its
+// own; the stand-ins note each start in a file.
 
-#include "devtoolspage.h"
+#include "devtoolsclient.h"
 #include "programfixture.h"
 
 #include <QJsonArray>
@@ -38,6 +39,8 @@ public:
     // The events the page heard: [name, args...] each.
     QJsonArray heard();
     QJsonValue evaluate(const QString& script) { return page_->evaluate(script); }
+    // Waits until the page, after a navigation, can take requests again.
+    bool waitUntilReady(int timeoutMs = 30000);
 
     // What the stand-ins were started with, one line each: "NAME ARGUMENTS".
     QStringList toolCalls() const;
@@ -48,6 +51,6 @@ private:
 
     ProgramFixture program_;
     QTemporaryDir home_;
-    std::unique_ptr<DevToolsPage> page_;
+    std::unique_ptr<DevToolsClient> page_;
     bool ready_ = false;
 };

@@ -1,5 +1,5 @@
-// The system and shell commands of the running program, sent by a page in Qt WebEngine through
-// the query channel: each command's answer and what it did on this machine (settings tools,
+// The system and shell commands of the running program, sent from its real page in Qt
+// WebEngine through the query channel: each command's answer and what it did on this machine (settings tools,
 // xdg-open, the X server's pointer, the autostart entry, the configuration file, the page's
 // history, the process monitor, the window, the end of the program, the file dialogs).
 
@@ -188,20 +188,16 @@ private slots:
         QVERIFY(pageName().endsWith(QLatin1String("/view/index.html")));
         shared->send(R"({"funcname":"loadurl","url":"/view/second.html"})");
         QTRY_VERIFY_WITH_TIMEOUT(pageName().endsWith(QLatin1String("/view/second.html")), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(shared->evaluate(QStringLiteral("typeof ask")).toString(),
-                                  QStringLiteral("function"), 15000);
+        QVERIFY(shared->waitUntilReady());
         QCOMPARE(shared->ask(R"({"funcname":"goback"})"), QStringLiteral("success:goback"));
         QTRY_VERIFY_WITH_TIMEOUT(pageName().endsWith(QLatin1String("/view/index.html")), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(shared->evaluate(QStringLiteral("typeof ask")).toString(),
-                                  QStringLiteral("function"), 15000);
+        QVERIFY(shared->waitUntilReady());
         QCOMPARE(shared->ask(R"({"funcname":"goforward"})"), QStringLiteral("success:goforward"));
         QTRY_VERIFY_WITH_TIMEOUT(pageName().endsWith(QLatin1String("/view/second.html")), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(shared->evaluate(QStringLiteral("typeof ask")).toString(),
-                                  QStringLiteral("function"), 15000);
+        QVERIFY(shared->waitUntilReady());
         shared->send(R"({"funcname":"loadurl","url":"/view/index.html"})");
         QTRY_VERIFY_WITH_TIMEOUT(pageName().endsWith(QLatin1String("/view/index.html")), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(shared->evaluate(QStringLiteral("typeof ask")).toString(),
-                                  QStringLiteral("function"), 15000);
+        QVERIFY(shared->waitUntilReady());
     }
 
     void closeApp_data()
