@@ -7,6 +7,7 @@
 #include "x11windows.h"
 #include "zqa_test.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -22,7 +23,8 @@ void xdotool(const QStringList& arguments)
     tool.waitForFinished(15000);
 }
 
-// The program's open context menu: its one viewable top-level window besides the main window.
+// The program's open context menu (or message balloon): its one viewable top-level window
+// besides the main window.
 x11windows::TopLevel openMenu()
 {
     for (const x11windows::TopLevel& window : x11windows::all()) {
@@ -130,6 +132,35 @@ private slots:
         QFile document(program.program().appDir() + QStringLiteral("/view/xml/doc.xml"));
         QVERIFY(document.open(QIODevice::ReadOnly));
         QVERIFY(document.readAll().contains("b=\"1\""));
+    }
+
+    // A keyboard left in firmware-update mode is written again at start-up, and the program
+    // tells so beside its own tray icon, without a second icon.
+    void recoveryMessageUsesTheTrayIcon()
+    {
+        CommandProgram program(QStringLiteral("language=\"en\""));
+        QVERIFY(program.isReady());
+        ProgramFixture& fixture = program.program();
+        QVERIFY(fixture.addSimulator());
+        QVERIFY(fixture.simulator({QStringLiteral("list")}));
+        QVERIFY(fixture.writeFile(QStringLiteral("devsim-state/devices/ZQA300/runtime.json"),
+                                  R"({"mode":"update","lastNotify":-1})"));
+        QByteArray firmware("VERSION=9.9.9\n");
+        firmware.append(QByteArray(4500, 'x'));
+        QVERIFY(fixture.writeFile(QStringLiteral("firmware.raw"), firmware));
+        QVERIFY(QDir().mkpath(fixture.appDir() + QStringLiteral("/tupdates/firmware/last")));
+        QCOMPARE(QProcess::execute(QStringLiteral(ZQA_FIRMWAREBUILDER),
+                                   {fixture.appDir() + QStringLiteral("/firmware.raw"),
+                                    fixture.appDir() + QStringLiteral("/tupdates/firmware/last/update.bin")}),
+                 0);
+        QVERIFY(program.start({QStringLiteral("-autostart")}));
+        QVERIFY(!waitForIcon().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.log().contains("Firmware: keyboard recovered"), 40000);
+        // The message is up (a balloon beside the icon) while the tray holds one icon only.
+        QTRY_VERIFY_WITH_TIMEOUT(openMenu().id != 0, 10000);
+        QCOMPARE(x11windows::embeddedCount(QStringLiteral("panel"), QStringLiteral("velk")), 1);
+        QTest::qWait(500);
+        QCOMPARE(x11windows::embeddedCount(QStringLiteral("panel"), QStringLiteral("velk")), 1);
     }
 
 private:

@@ -111,7 +111,32 @@ QRect findBelow(Display* display, Window window, const QString& className)
     return found;
 }
 
+int countBelow(Display* display, Window window, const QString& className)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    int found = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        found += classOf(display, children[i]) == className ? 1
+                                                             : countBelow(display, children[i], className);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
+
+int embeddedCount(const QString& hostTitle, const QString& className)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    int count = 0;
+    for (const TopLevel& host : withTitle(hostTitle))
+        count += display ? countBelow(display.get(), Window(host.id), className) : 0;
+    return count;
+}
 
 QRect embeddedWindow(const QString& hostTitle, const QString& className)
 {

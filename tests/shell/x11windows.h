@@ -22,6 +22,8 @@ int viewableCount(const QString& title);
 // The first window of the class (WM_CLASS name) anywhere below the top-level window titled
 // hostTitle, with its geometry in root coordinates; an empty rectangle when there is none.
 QRect embeddedWindow(const QString& hostTitle, const QString& className);
+// How many windows of the class lie below the top-level window titled hostTitle.
+int embeddedCount(const QString& hostTitle, const QString& className);
 // Whether the named selection (a tray's "_NET_SYSTEM_TRAY_S0") has an owner.
 bool selectionHasOwner(const char* selection);
 
