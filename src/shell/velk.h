@@ -45,7 +45,6 @@ public:
     // The system double-click time as the page's commands last applied it.
     platform::DoubleClickTime& doubleClickTime() { return doubleClickTime_; }
     SystemTray* tray() const { return tray_; }
-    PopWidget* popup() const { return popup_; }
 
     // The system-wide shortcuts of the settings "showConf" and "testTool": a new key from its
     // native text (the key held before is given up first), and whether the last one took.
