@@ -9,11 +9,11 @@
 #include <exception>
 #include <unordered_set>
 
-PageDocuments::PageDocuments(DocumentCache& cache, const QString& applicationDir)
+PageDocuments::PageDocuments(DocumentCache& cache, const QString& applicationDir, int keptIdleMs)
     : cache_(cache), applicationDir_(applicationDir)
 {
     release_.setSingleShot(true);
-    release_.setInterval(kKeptIdleMs);
+    release_.setInterval(keptIdleMs);
     QObject::connect(&release_, &QTimer::timeout, [this] { kept_.document.reset(); });
 }
 
@@ -39,7 +39,7 @@ std::unique_ptr<pugi::xml_document> PageDocuments::parse(const QString& key) con
     return document;
 }
 
-bool PageDocuments::isKept(const QString& key) const
+bool PageDocuments::keeps(const QString& key) const
 {
     return kept_.document && kept_.key == key && kept_.revision == cache_.revision(key);
 }
@@ -55,7 +55,7 @@ void PageDocuments::keep(const QString& key)
 
 const pugi::xml_document* PageDocuments::parsed(const QString& key)
 {
-    if (isKept(key))
+    if (keeps(key))
         release_.start();
     else
         keep(key);
@@ -64,7 +64,7 @@ const pugi::xml_document* PageDocuments::parsed(const QString& key)
 
 std::unique_ptr<pugi::xml_document> PageDocuments::editable(const QString& key)
 {
-    if (isKept(key))
+    if (keeps(key))
         return std::move(kept_.document);
     kept_.document.reset();
     return parse(key);
@@ -81,8 +81,6 @@ bool PageDocuments::store(const QString& key, std::unique_ptr<pugi::xml_document
     // The new text is usually about as long as the old one: room for it in one piece.
     const std::size_t expected = cache_.utf8(key).size();
     cache_.storeUtf8(key, serialize(*edited, expected + expected / 16));
-    edited.reset();
-    keep(key);
     return true;
 }
 

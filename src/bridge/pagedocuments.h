@@ -3,13 +3,15 @@
 // application directory, the document opened into the cache, parsed from the cached text, stored
 // back after an edit; XPath selection that survives bad expressions.
 //
-// The document last used is kept parsed while its cached text stays the same, so that the
+// The document last read is kept parsed while its cached text stays the same, so that the
 // page's queries, and the edit that follows them, need not parse it again. Every command still
-// sees the document exactly as parsing the cached text gives it: after an edit the new text is
-// parsed again to be kept, rather than keeping the edited document, because the text written
-// from a document need not parse back into the same document (pugixml writes what it cannot
-// read back, such as an element name with a space in it). A parsed document takes about three
-// times the memory of its text, so it is let go once the page has not used it for a while.
+// sees the document exactly as parsing the cached text gives it. An edit takes the kept document
+// and is not kept itself: the text written from a document need not parse back into the same
+// document (pugixml writes what it cannot read back, such as an element name with a space in
+// it), so the next request parses the new text. Parsing it at once instead would only move that
+// cost into the edit, and waste it when the page turns to another document. A parsed document
+// takes about three times the memory of its text, so it is let go once the page has not used it
+// for a while.
 
 #include <pugixml.hpp>
 
@@ -26,7 +28,9 @@ class PageDocuments {
 public:
     enum class Opened { Yes, Unopenable, Refused };
 
-    PageDocuments(DocumentCache& cache, const QString& applicationDir);
+    // keptIdleMs: how long a parsed document is kept after its last use.
+    PageDocuments(DocumentCache& cache, const QString& applicationDir,
+                  int keptIdleMs = kKeptIdleMs);
 
     // The cache key of a page path: the application directory and the text, as given.
     QString key(const QString& pagePath) const { return applicationDir_ + pagePath; }
@@ -34,20 +38,22 @@ public:
     // Brings the document at key into the cache. Refused when the key leads outside the
     // application directory; Unopenable when the file cannot be read.
     Opened open(const QString& key);
-    // The parsed cached text, for reading; null when pugixml does not accept the text. Kept
-    // until the next call of parsed or editable.
+    // The parsed cached text, for reading; null when pugixml does not accept the text. Valid
+    // until the next call of parsed or editable or the return to the event loop.
     const pugi::xml_document* parsed(const QString& key);
     // The parsed cached text, the caller's to edit and store; null when pugixml does not
     // accept the text. The kept document when it is current (it is then no longer kept).
     std::unique_ptr<pugi::xml_document> editable(const QString& key);
-    // Serialises the edited document with pugixml's default format into the cache, marking the
-    // key, and keeps the new text parsed. A document nested deeper than kDeepestNesting is not
+    // Whether a parsed document of the current text of key is kept.
+    bool keeps(const QString& key) const;
+    // Serialises the edited document with pugixml's default format into the cache and marks the
+    // key. A document nested deeper than kDeepestNesting is not
     // stored (false, with a log line): the default format indents every line by its depth, so
     // the text of a deep chain grows with the square of the depth (a 120 KB import nested 20000
     // deep became 400 million characters).
     bool store(const QString& key, std::unique_ptr<pugi::xml_document> edited);
     static constexpr int kDeepestNesting = 1000;
-    // How long a parsed document is kept after its last use.
+    // How long a parsed document is kept after its last use, unless told otherwise.
     static constexpr int kKeptIdleMs = 5000;
 
     DocumentCache& cache() { return cache_; }
@@ -79,7 +85,6 @@ private:
         quint64 revision = 0;
         std::unique_ptr<pugi::xml_document> document;
     };
-    bool isKept(const QString& key) const;
 
     DocumentCache& cache_;
     QString applicationDir_;
