@@ -15,6 +15,9 @@
 //   - queries and modifications that must parse: to the document and a copy of it in turn;
 //   - queries that find the document kept (the page's repeated queries), and modifications that
 //     follow a query of the same document (the page's usual order), which find it kept too.
+// A modification changes only the cached text; the file changes at the write-out ("savexml").
+// So modifyProfile is compared with pugixml serialising the edited document into memory, and
+// modifyProfile followed by savexml with pugixml saving the file.
 // The goal is judged on the requests that must parse, the like-for-like comparison. The very
 // first query of a document, which also reads the file into the cache, is timed once, on a heap
 // just given back to the system, against one pugixml query in the same state.
@@ -104,15 +107,21 @@ double referenceQuery(const std::string& path)
     return elapsedUs(start);
 }
 
-// pugixml alone: load the file, select, set the attribute, save the file.
-double referenceModify(const std::string& path, int value)
+// pugixml alone: load the file, select, set the attribute, save the file (or, as a document
+// command does until the write-out, only serialise it).
+double referenceModify(const std::string& path, int value, bool toFile = true)
 {
     const auto start = std::chrono::steady_clock::now();
     pugi::xml_document document;
     document.load_file(path.c_str());
     for (const pugi::xpath_node& match : document.select_nodes(kXpath))
         match.node().attribute("code").set_value(std::to_string(value).c_str());
-    document.save_file(path.c_str());
+    if (toFile) {
+        document.save_file(path.c_str());
+    } else {
+        StringWriter writer;
+        document.save(writer);
+    }
     return elapsedUs(start);
 }
 
@@ -121,6 +130,8 @@ QString queryRequest(const QString& file)
     return QStringLiteral(R"({"funcname":"queryProfile","filePath":"%1","xpath":"%2"})")
         .arg(file, QLatin1String(kXpath));
 }
+
+const QString kSaveRequest = QStringLiteral(R"({"funcname":"savexml"})");
 
 QString modifyRequest(const QString& file, int value)
 {
@@ -157,8 +168,8 @@ Road dispatcherRoad(const BridgeDispatcher& dispatcher)
 
 struct Figures {
     std::vector<double> programReadingQuery, programParsingQuery, programKeptQuery,
-        programParsingModify, programKeptModify, referenceQuery, referenceModify,
-        referenceTrimmedQuery;
+        programParsingModify, programParsingModifySave, programKeptModify, referenceQuery,
+        referenceEdit, referenceModify, referenceTrimmedQuery;
     qint64 programOpenPeakKiB = 0;
     qint64 programPeakKiB = 0;
     qint64 programKeptKiB = 0;
@@ -181,6 +192,11 @@ void measure(const Road& road, const QString& file, const QString& otherFile,
         append(figures.programParsingQuery, road(queryRequest(i % 2 ? file : otherFile), 1));
     for (int i = 0; i < count; ++i)
         append(figures.programParsingModify, road(modifyRequest(i % 2 ? file : otherFile, i), 1));
+    // The edit on disk: each modification followed by the write-out of the document.
+    for (int i = 0; i < count; ++i) {
+        const double modify = road(modifyRequest(i % 2 ? file : otherFile, i), 1).front();
+        figures.programParsingModifySave.push_back(modify + road(kSaveRequest, 1).front());
+    }
     road(queryRequest(file), 1); // parses the text the modifications left
     append(figures.programKeptQuery, road(queryRequest(file), count));
     for (int i = 0; i < count; ++i) {
@@ -189,6 +205,8 @@ void measure(const Road& road, const QString& file, const QString& otherFile,
     }
     for (int i = 0; i < count; ++i)
         figures.referenceQuery.push_back(referenceQuery(referencePath));
+    for (int i = 0; i < count; ++i)
+        figures.referenceEdit.push_back(referenceModify(referencePath, i, false));
     for (int i = 0; i < count; ++i)
         figures.referenceModify.push_back(referenceModify(referencePath, i));
 }
@@ -242,7 +260,7 @@ void printRow(const char* size, const char* command, const char* road,
 {
     const double programMs = benchstats::median(program) / 1000;
     const double referenceMs = benchstats::median(reference) / 1000;
-    std::printf("  %-6s %-30s %s %8.2f ms   pugixml %8.2f ms   ratio %5.2f   (%zu)\n", size,
+    std::printf("  %-6s %-33s %s %8.2f ms   pugixml %8.2f ms   ratio %5.2f   (%zu)\n", size,
                 command, road, programMs, referenceMs, programMs / referenceMs, program.size());
 }
 
@@ -320,11 +338,13 @@ int main(int argc, char** argv)
         printRow(size.name, "queryProfile, must parse", roadName, figures.programParsingQuery,
                  figures.referenceQuery);
         printRow(size.name, "modifyProfile, must parse", roadName, figures.programParsingModify,
-                 figures.referenceModify);
+                 figures.referenceEdit);
+        printRow(size.name, "modifyProfile+savexml, must parse", roadName,
+                 figures.programParsingModifySave, figures.referenceModify);
         printRow(size.name, "queryProfile, kept parsed", roadName, figures.programKeptQuery,
                  figures.referenceQuery);
         printRow(size.name, "modifyProfile after a query", roadName, figures.programKeptModify,
-                 figures.referenceModify);
+                 figures.referenceEdit);
         printRow(size.name, "queryProfile reading the file", roadName,
                  figures.programReadingQuery, figures.referenceTrimmedQuery);
         std::printf("  %-6s resident above the start: %s road peak %lld KiB (first request, "
