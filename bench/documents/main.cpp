@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -108,7 +109,7 @@ double referenceQuery(const std::string& path)
 }
 
 // pugixml alone: load the file, select, set the attribute, save the file (or, as a document
-// command does until the write-out, only serialise it).
+// command does until the write-out, only serialise it, into room for the whole text).
 double referenceModify(const std::string& path, int value, bool toFile = true)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -120,6 +121,7 @@ double referenceModify(const std::string& path, int value, bool toFile = true)
         document.save_file(path.c_str());
     } else {
         StringWriter writer;
+        writer.text.reserve(std::size_t(QFileInfo(QString::fromStdString(path)).size()));
         document.save(writer);
     }
     return elapsedUs(start);
