@@ -47,10 +47,10 @@ public:
     // Whether a parsed document of the current text of key is kept.
     bool keeps(const QString& key) const;
     // Serialises the edited document with pugixml's default format into the cache and marks the
-    // key. A document nested deeper than kDeepestNesting is not
-    // stored (false, with a log line): the default format indents every line by its depth, so
-    // the text of a deep chain grows with the square of the depth (a 120 KB import nested 20000
-    // deep became 400 million characters).
+    // key. A document nested deeper than kDeepestNesting is not stored (false, with a log
+    // line): the default format indents every line by its depth, so the text of a deep chain
+    // grows with the square of the depth (a 120 KB import nested 20000 deep became 400 million
+    // characters).
     bool store(const QString& key, std::unique_ptr<pugi::xml_document> edited);
     static constexpr int kDeepestNesting = 1000;
     // How long a parsed document is kept after its last use, unless told otherwise.
