@@ -39,6 +39,13 @@ wchar_t* putBackslashes(wchar_t* out, std::size_t count)
     return out;
 }
 
+// Empty, or with a blank, tab, line break or quote: written as it is, it would not be read back
+// as the same one argument.
+bool needsQuotes(const std::wstring& argument)
+{
+    return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring::npos;
+}
+
 } // namespace
 
 bool appendQuotedArgument(wchar_t* line, std::size_t capacity, const wchar_t* argument)
@@ -72,13 +79,18 @@ bool appendQuotedArgument(wchar_t* line, std::size_t capacity, const wchar_t* ar
 
 std::wstring quotedArguments(const std::vector<std::wstring>& arguments)
 {
-    std::size_t capacity = 1;
-    for (const std::wstring& argument : arguments)
-        capacity += quotedLength(argument.c_str()) + 1;
-    std::wstring line(capacity, L'\0');
-    for (const std::wstring& argument : arguments)
-        appendQuotedArgument(line.data(), capacity, argument.c_str());
-    line.resize(textLength(line.c_str()));
+    std::wstring line;
+    for (const std::wstring& argument : arguments) {
+        if (!line.empty())
+            line += L' ';
+        if (!needsQuotes(argument)) {
+            line += argument;
+            continue;
+        }
+        std::wstring quoted(quotedLength(argument.c_str()) + 1, L'\0');
+        appendQuotedArgument(quoted.data(), quoted.size(), argument.c_str());
+        line += quoted.c_str();
+    }
     return line;
 }
 

@@ -13,7 +13,7 @@ namespace platform::win {
 // where the heap cannot be trusted (inside a crash).
 bool appendQuotedArgument(wchar_t* line, std::size_t capacity, const wchar_t* argument);
 
-// The arguments, each quoted, separated by blanks.
+// The arguments separated by blanks, each quoted where it needs it ("-update" stays as it is).
 std::wstring quotedArguments(const std::vector<std::wstring>& arguments);
 
 } // namespace platform::win

@@ -41,35 +41,6 @@ private:
     const bool initialised;
 };
 
-// The shell's own codes that are no system error codes.
-const wchar_t* shellErrorText(long long result)
-{
-    switch (result) {
-    case 0: return L"out of memory or resources";
-    case SE_ERR_SHARE: return L"sharing violation";
-    case SE_ERR_ASSOCINCOMPLETE: return L"incomplete file association";
-    case SE_ERR_DDETIMEOUT: return L"DDE time-out";
-    case SE_ERR_DDEFAIL: return L"DDE transaction failed";
-    case SE_ERR_DDEBUSY: return L"DDE busy";
-    case SE_ERR_NOASSOC: return L"no program is associated with the file";
-    case SE_ERR_DLLNOTFOUND: return L"a required library was not found";
-    default: return nullptr;
-    }
-}
-
-std::wstring systemErrorText(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = length > 0 ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
-        result.pop_back();
-    return result;
-}
-
 } // namespace
 
 long long startThroughShell(const ShellStart& start)
@@ -81,13 +52,6 @@ long long startThroughShell(const ShellStart& start)
         start.parameters.empty() ? nullptr : start.parameters.c_str(),
         start.workingDirectory.empty() ? nullptr : start.workingDirectory.c_str(), SW_SHOWNORMAL);
     return static_cast<long long>(reinterpret_cast<std::intptr_t>(result));
-}
-
-std::wstring describeShellStartResult(long long result)
-{
-    const wchar_t* shellText = shellErrorText(result);
-    const std::wstring text = shellText ? std::wstring(shellText) : systemErrorText(DWORD(result));
-    return L"ShellExecuteW error " + std::to_wstring(result) + (text.empty() ? L"" : L": " + text);
 }
 
 } // namespace platform::win

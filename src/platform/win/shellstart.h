@@ -21,7 +21,4 @@ inline bool shellStartSucceeded(long long result)
     return result > 32;
 }
 
-// What a failed result means, for a log line: "ShellExecuteW error <code>: <text>".
-std::wstring describeShellStartResult(long long result);
-
 } // namespace platform::win

@@ -5,6 +5,8 @@
 #include "platform/win/commandlinequote.h"
 #include "platform/win/shellstart.h"
 
+#include <shellapi.h>
+
 namespace pw = platform::win;
 
 namespace {
@@ -49,12 +51,25 @@ WIN32_TEST(updaterStartsThroughTheShellWithElevation)
     checkStartedUpdater(true);
 }
 
+// Plain arguments go to the shell as they are ("-update"), the others quoted by the rules the
+// started program reads them back with.
+WIN32_TEST(argumentsAreQuotedOnlyWhereTheyNeedIt)
+{
+    CHECK_EQUAL(pw::quotedArguments({}), std::wstring());
+    CHECK_EQUAL(pw::quotedArguments({L"-update"}), std::wstring(L"-update"));
+    CHECK_EQUAL(pw::quotedArguments({L"-update", L"C:\\plain\\", L"C:\\with blank\\", L"",
+                                     L"tab\there", L"say \"hi\""}),
+                std::wstring(L"-update C:\\plain\\ \"C:\\with blank\\\\\" \"\" \"tab\there\" "
+                             L"\"say \\\"hi\\\"\""));
+}
+
 // The program names its programs without ".exe"; arguments are quoted one by one, so blanks,
 // quotes and trailing backslashes arrive as given.
 WIN32_TEST(programWithoutExtensionGetsItsQuotedArguments)
 {
     const std::vector<std::wstring> arguments = {
-        L"-update", L"C:\\folder with blanks\\", L"a \"quoted\" word", L"back\\\"slash", L""};
+        L"-update", L"C:\\plain\\", L"C:\\folder with blanks\\", L"a \"quoted\" word",
+        L"back\\\"slash", L""};
     std::wstring appDir;
     const std::vector<std::wstring> lines = startRecordingUpdater(
         L"shell-arguments", L"Updater", pw::quotedArguments(arguments), false, appDir);
@@ -68,10 +83,6 @@ WIN32_TEST(missingUpdaterReportsTheShellError)
 {
     const std::wstring appDir = win32test::scratchFolder(L"shell-missing");
     const long long result = pw::startThroughShell({appDir + L"\\Updater", L"-update", appDir});
-    CHECK(!pw::shellStartSucceeded(result));
-    // The log line names the code and what it means.
-    const std::wstring text = pw::describeShellStartResult(result);
-    const std::wstring prefix = L"ShellExecuteW error " + std::to_wstring(result) + L": ";
-    CHECK_EQUAL(text.substr(0, prefix.size()), prefix);
-    CHECK(text.size() > prefix.size());
+    // The shell's code for a missing file, which the log line carries.
+    CHECK_EQUAL(result, (long long)SE_ERR_FNF);
 }
