@@ -104,6 +104,41 @@ int recordConsoleEvent(const std::wstring& file)
 }
 const win32test::ChildJobRegistration consoleEventJob(L"console-event", &recordConsoleEvent);
 
+// Child job "session-watch:<file>": watches, says "ready" in <file>, and records there what
+// arrives (or "nothing") within 20 s.
+int recordSessionEnd(const std::wstring& file)
+{
+    std::string seen;
+    pw::EndRequestWatch watch;
+    if (watch.start([&](pw::EndRequest request) {
+            seen = requestName(request);
+            // Written before the answer: the system may end this copy right after it.
+            win32test::writeTextFile(file, seen);
+        }) != 0)
+        return 3;
+    win32test::writeTextFile(file, "ready");
+    win32test::pumpUntil([&] { return !seen.empty(); }, 20000);
+    if (seen.empty())
+        win32test::writeTextFile(file, "nothing");
+    return 0;
+}
+const win32test::ChildJobRegistration sessionWatchJob(L"session-watch", &recordSessionEnd);
+
+// Runs a program with the given command line and waits for it; false when it did not start or
+// end within the time.
+bool runAndWait(std::wstring commandLine, DWORD timeoutMs)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+        return false;
+    pw::ScopedHandle process(started.hProcess);
+    pw::ScopedHandle thread(started.hThread);
+    return WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
 } // namespace
 
 WIN32_TEST(sessionEndReachesTheWatchingThreadBeforeItsAnswer)
@@ -227,4 +262,33 @@ WIN32_TEST(generatedConsoleEventReachesTheWatch)
     if (made != "break")
         win32test::note("Ctrl+C made instead of Ctrl+Break: " + made);
     CHECK_EQUAL(seen, made.substr(0, made.find(' ')));
+}
+
+// The session's end as the system announces it to another program: Wine's wineboot ends the
+// session of its prefix the way Windows does at log-off (WM_QUERYENDSESSION, WM_ENDSESSION to
+// every top-level window). Windows itself cannot end a session for a test.
+WIN32_TEST(endedSessionReachesAWatchingProgram)
+{
+    if (!win32test::underWine())
+        win32test::skip("the session cannot be ended from a test on Windows");
+    const std::wstring folder = win32test::scratchFolder(L"session-end");
+    const std::wstring record = folder + L"\\seen.txt";
+    std::wstring commandLine = L"\"" + win32test::programPath() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    {
+        win32test::ChildJob job(L"session-watch:" + record);
+        CHECK(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &started));
+    }
+    pw::ScopedHandle process(started.hProcess);
+    pw::ScopedHandle thread(started.hThread);
+    win32test::pumpUntil([&] { return win32test::readTextFile(record) == "ready"; }, 10000);
+    CHECK_EQUAL(win32test::readTextFile(record), std::string("ready"));
+
+    CHECK(runAndWait(L"wineboot.exe --end-session", 30000));
+    if (WaitForSingleObject(process.get(), 25000) != WAIT_OBJECT_0)
+        TerminateProcess(process.get(), 1);
+    CHECK_EQUAL(win32test::readTextFile(record), std::string("session end"));
 }
