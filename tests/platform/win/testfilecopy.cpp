@@ -6,7 +6,6 @@
 #include "platform/win/retryingfilecopy.h"
 #include "platform/win/scopedhandle.h"
 
-#include <set>
 #include <thread>
 
 namespace pw = platform::win;
@@ -81,22 +80,6 @@ WIN32_TEST(copyReplacesAFreeFileAtOnce)
 
 namespace {
 
-std::set<std::wstring> folderEntries(const std::wstring& folder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..")
-            names.insert(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 std::wstring folderOf(const std::wstring& path)
 {
     return path.substr(0, path.find_last_of(L'\\'));
@@ -104,7 +87,7 @@ std::wstring folderOf(const std::wstring& path)
 
 void checkOnlyTheTwoFiles(const CopyFiles& files)
 {
-    CHECK_EQUAL(folderEntries(folderOf(files.destination)).size(), size_t(2));
+    CHECK_EQUAL(win32test::folderEntries(folderOf(files.destination)).size(), size_t(2));
 }
 
 void checkRefusedAsAccessDenied(const CopyFiles& files)
@@ -131,7 +114,7 @@ WIN32_TEST(replacingCopyReplacesOrCreatesTheTarget)
     const std::wstring created = folderOf(files.destination) + L"\\created.js";
     CHECK(pw::copyFileReplacing(files.source, created).copied);
     CHECK_EQUAL(win32test::readTextFile(created), std::string("new content"));
-    CHECK_EQUAL(folderEntries(folderOf(files.destination)).size(), size_t(3));
+    CHECK_EQUAL(win32test::folderEntries(folderOf(files.destination)).size(), size_t(3));
 }
 
 WIN32_TEST(replacingCopyOfAHeldFileIsAccessDeniedUntilReleased)
@@ -188,5 +171,5 @@ WIN32_TEST(replacingCopyFailuresOtherThanAccess)
     CHECK(!pw::isAccessDenied(outcome.error));
 
     CHECK_EQUAL(win32test::readTextFile(files.destination), std::string("old"));
-    CHECK_EQUAL(folderEntries(folder).size(), size_t(3));
+    CHECK_EQUAL(win32test::folderEntries(folder).size(), size_t(3));
 }
