@@ -473,6 +473,10 @@ main() {
     case "$prefix$udev_dir" in
         *$'\n'*) fail "folder names with line breaks are not supported" ;;
     esac
+    # Desktops built on GLib look for the program under the escaped name ("%%") and never start it.
+    case "$prefix" in
+        *%*) [ "$uninstall" = yes ] || fail "the menu cannot start a program from a folder named with %; choose another --prefix" ;;
+    esac
     if [ "$uninstall" = yes ]; then
         do_uninstall "$prefix" "$purge"
     else
