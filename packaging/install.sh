@@ -200,6 +200,7 @@ udev_reads() {
     return 1
 }
 
+# shellcheck disable=SC2016 # expanded by the root shell, from its arguments
 readonly install_rule_script='
 set -e
 mkdir -p "$2"
@@ -211,6 +212,7 @@ if [ "$4" = reload ] && command -v udevadm >/dev/null 2>&1; then
     udevadm trigger --subsystem-match=hidraw --action=change || true
 fi'
 
+# shellcheck disable=SC2016
 readonly remove_rule_script='
 set -e
 rm -f "$1"
@@ -258,9 +260,9 @@ remove_dropped_files() {
     [ ${#dropped[@]} -eq 0 ] || rm -f -- "${dropped[@]}"
 }
 
-# The shipped files are copied beside the installation first and then linked into place, each
-# replacing its old version at once: a failed copy leaves the installed program as it was,
-# and no file is ever half written. The user's documents and settings stay.
+# The shipped files are copied beside the installation first and then linked into place over
+# the old ones: a failed copy leaves the installed program as it was, and no file is ever half
+# written. The user's documents and settings stay.
 copy_program() {
     local prefix=$1 staging=$1/.zqa300-new relative kept=()
     rm -rf -- "$staging"
@@ -320,7 +322,7 @@ install_icons() {
 }
 
 report_missing_libraries() {
-    local prefix=$1 missing
+    local prefix=$1 missing library
     command -v ldd >/dev/null 2>&1 || return 0
     missing=$(for program in velk Updater CrashReporter libdc.so; do
         [ -f "$prefix/$program" ] && ldd "$prefix/$program" 2>/dev/null | awk '/not found/ {print $1}'
@@ -328,7 +330,7 @@ report_missing_libraries() {
     [ -n "$missing" ] || return 0
     say ""
     say "The program needs libraries this computer lacks:"
-    printf '  %s\n' $missing
+    while IFS= read -r library; do say "  $library"; done <<<"$missing"
     if [ -s "$here/setup/debian-packages.txt" ] && command -v apt-get >/dev/null 2>&1; then
         say "Install them with:"
         say "  sudo apt-get install $(tr '\n' ' ' <"$here/setup/debian-packages.txt")"
@@ -438,7 +440,7 @@ do_uninstall() {
     rm -rf -- "$prefix"
     # Folders the installation created, deepest first, when nothing else lives in them.
     while IFS= read -r path; do
-        [ -n "$path" ] && rmdir -- "$path" 2>/dev/null || true
+        [ -z "$path" ] || rmdir -- "$path" 2>/dev/null || true
     done < <(printf '%s\n' "${dirs[@]+"${dirs[@]}"}" | awk '{print length, $0}' | sort -rn | cut -d' ' -f2-)
     say "ZQA300 Keyboard is uninstalled."
     return "$status"
