@@ -33,13 +33,25 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments,
     return run;
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(content) == content.size();
+}
+
 QString sourceClientVersion()
 {
-    QFile conf(QStringLiteral(ZQA_SOURCE_DIR "/resources/profiles/conf.xml"));
-    if (!conf.open(QIODevice::ReadOnly))
-        return QString();
     static const QRegularExpression version(QStringLiteral("<client [^>]*version=\"([^\"]+)\""));
-    return version.match(QString::fromUtf8(conf.readAll())).captured(1);
+    const QByteArray conf = readFile(QStringLiteral(ZQA_SOURCE_DIR "/resources/profiles/conf.xml"));
+    return version.match(QString::fromUtf8(conf)).captured(1);
 }
 
 QMap<QString, QString> desktopEntry(const QString& path)

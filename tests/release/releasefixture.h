@@ -26,6 +26,10 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                       int timeoutMs = 120000, bool forwardOutput = false);
 
+QByteArray readFile(const QString& path);
+// Writes the whole file, creating its folders.
+bool writeFile(const QString& path, const QByteArray& content);
+
 // The client version of the source tree's configuration ("1.0.0").
 QString sourceClientVersion();
 

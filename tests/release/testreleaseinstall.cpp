@@ -29,20 +29,6 @@ namespace {
 const QString kWindowTitle = QStringLiteral("ZQA300 gaming keyboard");
 const QString kAutostartEntry = QStringLiteral(".config/autostart/varodin.desktop");
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(content) == content.size();
-}
-
 // What the program itself writes for "start at logon".
 QByteArray autostartEntryFor(const QString& program)
 {
