@@ -9,6 +9,7 @@
 #include "shell/applicationupdatehost.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
+#include "tray/systemtray.h"
 #include "update/firmwarerecovery.h"
 #include "update/updatecheck.h"
 
@@ -191,11 +192,16 @@ void cefApplication::checkUpdate(bool manual)
                                 confValue(QStringLiteral("version")), manual);
 }
 
-// A message beside the tray; it stays about ten seconds.
+// A message beside the tray icon; it stays about ten seconds. Without a tray host nothing
+// is shown.
 void cefApplication::showTrayMessage(const QString& title, const QString& text)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    if (mainWindow_ && mainWindow_->tray()) {
+        mainWindow_->tray()->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+        return;
+    }
     auto* icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/systemtray/tray_icon")), this);
     icon->show();
     icon->showMessage(title, text, QSystemTrayIcon::Information, 10000);

@@ -7,8 +7,13 @@
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
 #include "monitor/monitorowner.h"
+#include "bridge/systemcommands.h"
 #include "platform/mousesettings.h"
+#include "platform/qxtglobalshortcut.h"
 #include "shell/cefapplication.h"
+#include "shell/popwidget.h"
+#include "shell/windowsystemhost.h"
+#include "tray/systemtray.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +49,7 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
     connect(webView_, SIGNAL(jsMessage(const QString&, const QueryCallbackPtr)), this,
             SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
 
+    registerShortcuts();
     installEventFilter(this);
     // The page's minimise command writes the changed documents out first.
     if (auto handler = ClientHandler::instance())
@@ -58,6 +64,39 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
     restartMonitor();
     registerCommands();
     setWindowTitle(QString::fromUtf8(kWindowTitle));
+}
+
+void velk::registerShortcuts()
+{
+    showConfShortcut_ = new QxtGlobalShortcut(this);
+    testToolShortcut_ = new QxtGlobalShortcut(this);
+    const QMap<QString, QString> settings =
+        appInstance ? appInstance->confValues() : QMap<QString, QString>();
+    for (const QString& setting : {QStringLiteral("showConf"), QStringLiteral("testTool")}) {
+        if (settings.contains(setting))
+            registerShortcut(setting, settings.value(setting));
+    }
+    connect(showConfShortcut_, &QxtGlobalShortcut::activated, this, &velk::showMouseConf);
+    connect(testToolShortcut_, &QxtGlobalShortcut::activated, this, &velk::showDebug);
+}
+
+bool velk::registerShortcut(const QString& setting, const QString& keyText)
+{
+    const QKeySequence keys = QKeySequence::fromString(keyText, QKeySequence::NativeText);
+    if (setting == QLatin1String("showConf"))
+        return showConfRegistered_ = showConfShortcut_->setShortcut(keys);
+    if (setting == QLatin1String("testTool"))
+        return testToolRegistered_ = testToolShortcut_->setShortcut(keys);
+    return false;
+}
+
+bool velk::isShortcutRegistered(const QString& setting) const
+{
+    if (setting == QLatin1String("showConf"))
+        return showConfRegistered_;
+    if (setting == QLatin1String("testTool"))
+        return testToolRegistered_;
+    return false;
 }
 
 void velk::registerCommands()
@@ -78,6 +117,9 @@ void velk::registerCommands()
                                                     return appInstance ? appInstance->confText()
                                                                        : QString();
                                                 }});
+    systemHost_ = std::make_unique<WindowSystemHost>(*this);
+    registerSystemCommands(dispatcher_, *systemHost_,
+                           QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void velk::restartMonitor()
@@ -89,6 +131,12 @@ velk::~velk()
 {
     delete monitor_;
     monitor_ = nullptr;
+    delete tray_;
+    tray_ = nullptr;
+    delete showConfShortcut_;
+    delete testToolShortcut_;
+    delete popup_;
+    popup_ = nullptr;
     if (auto handler = ClientHandler::instance()) {
         handler->setDocumentWriteOut(nullptr);
         if (handler->listener() == webView_)
@@ -117,6 +165,11 @@ QSize velk::clientSize(const QMap<QString, QString>& settings)
 
 void velk::setupTray()
 {
+    tray_ = new SystemTray(this);
+    tray_->show();
+    connect(tray_, &SystemTray::activated, this, &velk::onSystemtrayActive, Qt::UniqueConnection);
+    connect(tray_, &SystemTray::showWidget, this, &velk::onshowWidget);
+    connect(tray_, &SystemTray::closeApp, this, &velk::oncloseApp);
 }
 
 void velk::flushDocuments()
@@ -127,13 +180,20 @@ void velk::flushDocuments()
 bool velk::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && event->type() == QEvent::WindowActivate) {
-        if (auto handler = ClientHandler::instance()) {
-            handler->setListener(webView_);
-            handler->SetMainHwnd(winId());
-        }
+        handOverPageCommands(webView_, winId());
         return true;
     }
     return false;
+}
+
+// The page's window commands act on the window whose handle the client handler holds, and its
+// queries go to the listening view.
+void velk::handOverPageCommands(VelkWebView* view, WId handle)
+{
+    if (auto handler = ClientHandler::instance()) {
+        handler->setListener(view);
+        handler->SetMainHwnd(handle);
+    }
 }
 
 void velk::resizeEvent(QResizeEvent* event)
@@ -204,6 +264,10 @@ void velk::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
         setWindowState(Qt::WindowActive);
         show();
         break;
+    case QSystemTrayIcon::Context:
+        if (tray_ && appInstance)
+            tray_->retranslate(appInstance->confValue(QStringLiteral("language")));
+        break;
     default:
         break;
     }
@@ -224,6 +288,21 @@ void velk::oncloseApp()
 {
     flushDocuments();
     requestQuit();
+}
+
+void velk::showMouseConf()
+{
+    if (!popup_)
+        popup_ = new PopWidget(this);
+    if (!popup_->isVisible()) {
+        handOverPageCommands(popup_->webView(), popup_->winId());
+        popup_->show();
+        popup_->activateWindow();
+        return;
+    }
+    handOverPageCommands(webView_, winId());
+    popup_->deleteLater();
+    popup_ = nullptr;
 }
 
 void velk::showDebug()

@@ -12,10 +12,15 @@
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <memory>
 
 class MacroRecorder;
 class MonitorOwner;
+class PopWidget;
+class QxtGlobalShortcut;
+class SystemTray;
 class VelkWebView;
+class WindowSystemHost;
 
 class velk : public QWidget {
     Q_OBJECT
@@ -39,6 +44,12 @@ public:
     const DocumentCache& documents() const { return documents_; }
     // The system double-click time as the page's commands last applied it.
     platform::DoubleClickTime& doubleClickTime() { return doubleClickTime_; }
+    SystemTray* tray() const { return tray_; }
+
+    // The system-wide shortcuts of the settings "showConf" and "testTool": a new key from its
+    // native text (the key held before is given up first), and whether the last one took.
+    bool registerShortcut(const QString& setting, const QString& keyText);
+    bool isShortcutRegistered(const QString& setting) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,6 +62,7 @@ public slots:
     void onCurrentPropChanged(int propIndex, int proMode);
     void onshowWidget();
     void oncloseApp();
+    void showMouseConf();
     void showDebug();
 
 protected:
@@ -59,14 +71,23 @@ protected:
 
 private:
     void registerCommands();
+    void registerShortcuts();
+    void handOverPageCommands(VelkWebView* view, WId handle);
     void maximize();
     void restoreSavedGeometry();
 
+    SystemTray* tray_ = nullptr;
     DocumentCache documents_;
     platform::DoubleClickTime doubleClickTime_;
+    QxtGlobalShortcut* showConfShortcut_ = nullptr;
+    QxtGlobalShortcut* testToolShortcut_ = nullptr;
+    bool showConfRegistered_ = false;
+    bool testToolRegistered_ = false;
     MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
+    PopWidget* popup_ = nullptr;
     QRect savedGeometry_;
     MacroRecorder* macroRecorder_ = nullptr;
+    std::unique_ptr<WindowSystemHost> systemHost_;
     BridgeDispatcher dispatcher_;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/mousesettings.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ private slots:
     void noStoreTakesNothing();
     void storeThatDropsTheWriteTakesNothing();
     void gnomeStoreTakesTheValue();
+    void wheelLinesGoToKdeStore();
+    void wheelLinesOffTheScaleStartNothing();
 
 private:
     QTemporaryDir home;
@@ -93,6 +96,71 @@ void TestMouseSettings::gnomeStoreTakesTheValue()
     }
     daemon.terminate();
     QVERIFY(daemon.waitForFinished());
+}
+
+namespace {
+
+// KDE's configuration tools as small scripts over one file, alone on PATH; every start is
+// counted.
+class KdeStoreStub {
+public:
+    explicit KdeStoreStub(const QString& folder) : folder_(folder)
+    {
+        write("kreadconfig5", "cat '" + store() + "' 2>/dev/null");
+        write("kwriteconfig5", "eval last=\\${$#}; echo \"$last\" > '" + store() + "'");
+    }
+    QString value() const
+    {
+        QFile file(store());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+    int starts() const
+    {
+        QFile file(folder_ + "/starts");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    }
+
+private:
+    QString store() const { return folder_ + "/kdeglobals"; }
+    void write(const char* name, const QString& body) const
+    {
+        QFile stub(folder_ + '/' + QLatin1String(name));
+        stub.open(QIODevice::WriteOnly);
+        stub.write(("#!/bin/sh\necho x >> '" + folder_ + "/starts'\n" + body + "\n").toUtf8());
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString folder_;
+};
+
+QByteArray stubPath(const QString& folder)
+{
+    // The stubs need a shell and cat, nothing else of the machine.
+    return folder.toLocal8Bit() + ":/bin:/usr/bin";
+}
+
+} // namespace
+
+void TestMouseSettings::wheelLinesGoToKdeStore()
+{
+    QTemporaryDir folder;
+    KdeStoreStub kde(folder.path());
+    ScopedVariable path("PATH", stubPath(folder.path()));
+    QVERIFY(platform::setWheelScrollLines(7));
+    QCOMPARE(kde.value(), QStringLiteral("7"));
+    QVERIFY(platform::setWheelScrollLines(3));
+    QCOMPARE(kde.value(), QStringLiteral("3"));
+}
+
+void TestMouseSettings::wheelLinesOffTheScaleStartNothing()
+{
+    QTemporaryDir folder;
+    KdeStoreStub kde(folder.path());
+    ScopedVariable path("PATH", stubPath(folder.path()));
+    QVERIFY(!platform::setWheelScrollLines(0));
+    QVERIFY(!platform::setWheelScrollLines(-3));
+    QCOMPARE(kde.starts(), 0);
+    QVERIFY(platform::setWheelScrollLines(1));
+    QVERIFY(kde.starts() > 0);
 }
 
 ZQA_TEST_CLASS(TestMouseSettings)

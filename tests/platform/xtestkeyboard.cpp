@@ -1,5 +1,7 @@
 #include "xtestkeyboard.h"
 
+#include <iterator>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -32,4 +34,13 @@ void XTestKeyboard::tap(unsigned keyCode)
 {
     press(keyCode);
     release(keyCode);
+}
+
+void XTestKeyboard::tapWith(std::initializer_list<unsigned> modifierKeyCodes, unsigned keyCode)
+{
+    for (unsigned modifier : modifierKeyCodes)
+        press(modifier);
+    tap(keyCode);
+    for (auto it = std::rbegin(modifierKeyCodes); it != std::rend(modifierKeyCodes); ++it)
+        release(*it);
 }

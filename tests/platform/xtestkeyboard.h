@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 struct _XDisplay;
 
 // Types keys on the display named by DISPLAY through the XTEST extension, as a physical
@@ -11,6 +13,11 @@ public:
         A = 38,
         B = 56,
         C = 54,
+        M = 58,
+        LeftControl = 37,
+        LeftAlt = 64,
+        CapsLock = 66,
+        NumLock = 77,
         Return = 36,
         KeypadEnter = 104,
         RightControl = 105,
@@ -27,6 +34,8 @@ public:
     void press(unsigned keyCode);
     void release(unsigned keyCode);
     void tap(unsigned keyCode);
+    // Taps keyCode while holding the modifier keys, pressed in order and released in reverse.
+    void tapWith(std::initializer_list<unsigned> modifierKeyCodes, unsigned keyCode);
 
 private:
     _XDisplay* display;

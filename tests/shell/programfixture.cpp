@@ -103,6 +103,8 @@ QProcess* ProgramFixture::start(const QStringList& arguments, const QString& tem
     environment.remove(QStringLiteral("DEVSIM_STATE"));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(debuggingPort_));
+    for (auto it = environment_.cbegin(); it != environment_.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(appDir_);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +35,11 @@ public:
     // Runs devsim-ctl on the copy's simulator state; true when it succeeded.
     bool simulator(const QStringList& arguments) const;
 
+    // Adds a variable to the environment of the programs started from now on.
+    void setEnvironment(const QString& name, const QString& value) { environment_[name] = value; }
+    // The loopback port of the last started program's remote debugging.
+    int debuggingPort() const { return debuggingPort_; }
+
     // Starts the program; tempDir replaces the program's temporary folder when given.
     QProcess* start(const QStringList& arguments = {}, const QString& tempDir = QString());
     QByteArray log() const;
@@ -47,4 +53,5 @@ private:
     bool ready_ = false;
     int debuggingPort_ = 0;
     QList<QProcess*> processes_;
+    QMap<QString, QString> environment_;
 };

@@ -25,9 +25,30 @@ QString titleOf(Display* display, Window window)
     return title;
 }
 
+QString classOf(Display* display, Window window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return QString();
+    const QString name = QString::fromLocal8Bit(hint.res_name);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
 } // namespace
 
 QList<TopLevel> withTitle(const QString& title)
+{
+    QList<TopLevel> found;
+    for (const TopLevel& window : all()) {
+        if (window.title == title)
+            found.append(window);
+    }
+    return found;
+}
+
+QList<TopLevel> all()
 {
     QList<TopLevel> found;
     DisplayPtr display(XOpenDisplay(nullptr));
@@ -40,13 +61,12 @@ QList<TopLevel> withTitle(const QString& title)
                     &count))
         return found;
     for (unsigned int i = 0; i < count; ++i) {
-        if (titleOf(display.get(), children[i]) != title)
-            continue;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display.get(), children[i], &attributes);
         TopLevel window;
         window.id = children[i];
-        window.title = title;
+        window.title = titleOf(display.get(), children[i]);
+        window.className = classOf(display.get(), children[i]);
         window.viewable = attributes.map_state == IsViewable;
         window.geometry = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
         found.append(window);
@@ -62,6 +82,80 @@ int viewableCount(const QString& title)
     for (const TopLevel& window : withTitle(title))
         count += window.viewable ? 1 : 0;
     return count;
+}
+
+namespace {
+
+QRect findBelow(Display* display, Window window, const QString& className)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return QRect();
+    QRect found;
+    for (unsigned int i = 0; i < count && found.isEmpty(); ++i) {
+        if (classOf(display, children[i]) == className) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, children[i], &attributes);
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+            found = QRect(x, y, attributes.width, attributes.height);
+        } else {
+            found = findBelow(display, children[i], className);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int countBelow(Display* display, Window window, const QString& className)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    int found = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        found += classOf(display, children[i]) == className ? 1
+                                                             : countBelow(display, children[i], className);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+int embeddedCount(const QString& hostTitle, const QString& className)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    int count = 0;
+    for (const TopLevel& host : withTitle(hostTitle))
+        count += display ? countBelow(display.get(), Window(host.id), className) : 0;
+    return count;
+}
+
+QRect embeddedWindow(const QString& hostTitle, const QString& className)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return QRect();
+    for (const TopLevel& host : withTitle(hostTitle)) {
+        const QRect found = findBelow(display.get(), Window(host.id), className);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QRect();
+}
+
+bool selectionHasOwner(const char* selection)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    return display
+           && XGetSelectionOwner(display.get(), XInternAtom(display.get(), selection, False)) != 0;
 }
 
 bool requestClose(unsigned long window)

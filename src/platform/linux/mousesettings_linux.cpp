@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include <X11/Xlib.h>
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,16 @@ struct DesktopSetting {
     QString writeProgram;
     QStringList writeArguments; // the value follows
 };
+
+// Of the common desktops only KDE keeps the wheel's lines per notch.
+const QList<DesktopSetting>& wheelScrollLinesSettings()
+{
+    static const QList<DesktopSetting> settings = {
+        {"kreadconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "WheelScrollLines"},
+         "kwriteconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "WheelScrollLines"}},
+    };
+    return settings;
+}
 
 const QList<DesktopSetting>& doubleClickTimeSettings()
 {
@@ -77,7 +89,37 @@ bool writeDesktopSettings(const QList<DesktopSetting>& settings, const QString& 
     return taken;
 }
 
+// The speed scale's middle step moves the pointer as fast as the hand; each step above or below
+// changes the X server's acceleration by a tenth.
+constexpr int kDefaultSpeed = 10;
+constexpr int kSlowestSpeed = 1;
+constexpr int kFastestSpeed = 20;
+
 } // namespace
+
+bool setMouseSpeed(int speed)
+{
+    if (speed < kSlowestSpeed || speed > kFastestSpeed)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XChangePointerControl(display, True, False, speed, kDefaultSpeed, 0);
+    // Read back: the server answers with the acceleration it keeps.
+    int numerator = 0;
+    int denominator = 0;
+    int threshold = 0;
+    XGetPointerControl(display, &numerator, &denominator, &threshold);
+    XCloseDisplay(display);
+    return denominator > 0 && numerator * kDefaultSpeed == speed * denominator;
+}
+
+bool setWheelScrollLines(int lines)
+{
+    if (lines < 1)
+        return false;
+    return writeDesktopSettings(wheelScrollLinesSettings(), QString::number(lines));
+}
 
 bool setDoubleClickTime(int milliseconds)
 {

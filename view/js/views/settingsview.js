@@ -149,7 +149,9 @@ function render() {
   replaceChildren(view, el('div', { class: 'columns' },
     el('div', {}, state.conf ? confCards() : unavailableCard()),
     el('div', {}, mouseCard(), aboutCard())));
-  if (focusedId && focusedId !== `shortcut-${capturing}`) document.getElementById(focusedId)?.focus();
+  // A shortcut field starts capturing when it gets the focus, so a finished capture leaves it
+  // unfocused instead of starting the next one.
+  if (focusedId && !focusedId.startsWith('shortcut-')) document.getElementById(focusedId)?.focus();
 }
 
 // Reads the client settings; the page's language follows them.

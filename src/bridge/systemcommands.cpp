@@ -1,0 +1,289 @@
+#include "systemcommands.h"
+
+#include "bridge/bridgedispatcher.h"
+#include "bridge/xml_string_writer.h"
+#include "log/cef_log.h"
+#include "platform/autostart.h"
+#include "platform/mousesettings.h"
+#include "platform/programdialog.h"
+
+#include <pugixml.hpp>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QVector>
+
+#include <optional>
+
+namespace {
+
+const char* const kShowConf = "showConf";
+const char* const kTestTool = "testTool";
+
+// One request on its way through a command: its members, its answer and the host.
+struct SystemRequest {
+    const QVariantMap& args;
+    const BridgeCallback& callback;
+    SystemCommandHost& host;
+    const QString& applicationDir;
+
+    QString text(const char* member) const { return args.value(QLatin1String(member)).toString(); }
+    int integer(const char* member) const { return args.value(QLatin1String(member)).toInt(); }
+
+    void succeed(const QString& answer) const { bridge::answerSuccess(callback, answer); }
+    void fail(const QString& answer) const { bridge::answerFailure(callback, answer); }
+    void answer(bool done, const QString& success, const QString& failure) const
+    {
+        done ? succeed(success) : fail(failure);
+    }
+};
+
+bool isShortcutSetting(const QString& name)
+{
+    return name == QLatin1String(kShowConf) || name == QLatin1String(kTestTool);
+}
+
+void modifyMouseSpeed(const SystemRequest& request)
+{
+    request.answer(platform::setMouseSpeed(request.integer("speednum")),
+                   QStringLiteral("modifyMouseSpeed success"),
+                   QStringLiteral("modifyMouseSpeed failed"));
+}
+
+void modifyMouseScrollLines(const SystemRequest& request)
+{
+    request.answer(platform::setWheelScrollLines(request.integer("linenum")),
+                   QStringLiteral("modifyMouseScrollLines success"),
+                   QStringLiteral("modifyMouseScrollLines failed"));
+}
+
+void modifyMouseDoubleClick(const SystemRequest& request)
+{
+    const int milliseconds = systemcommands::doubleClickTime(request.integer("position"));
+    request.answer(milliseconds > 0 && request.host.applyDoubleClickTime(milliseconds),
+                   QStringLiteral("modifyMouseDoubleClick success"),
+                   QStringLiteral("modifyMouseDoubleClick failed"));
+}
+
+QString dialogFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Documents");
+}
+
+// A cancelled dialog leaves the request unanswered.
+void answerChosenPath(const SystemRequest& request, const QString& path)
+{
+    if (!path.isEmpty())
+        request.succeed(path);
+}
+
+void saveFileDialog(const SystemRequest& request)
+{
+    answerChosenPath(request, QFileDialog::getSaveFileName(request.host.dialogParent(),
+                                                           QStringLiteral("SaveFileDialog"),
+                                                           dialogFolder(),
+                                                           QStringLiteral("pfd(*.pfd)")));
+}
+
+void openFileDialog(const SystemRequest& request)
+{
+    answerChosenPath(request, QFileDialog::getOpenFileName(request.host.dialogParent(),
+                                                           QStringLiteral("OpenFileDialog"),
+                                                           dialogFolder(),
+                                                           QStringLiteral("pfd(*.pfd)")));
+}
+
+void openFileDialogExe(const SystemRequest& request)
+{
+    answerChosenPath(request, QDir::toNativeSeparators(platform::getOpenProgramFileName(
+                                  request.host.dialogParent(), QStringLiteral("OpenFileDialog"),
+                                  dialogFolder())));
+}
+
+void openUrl(const SystemRequest& request)
+{
+    QDesktopServices::openUrl(QUrl(request.text("url"), QUrl::TolerantMode));
+    request.succeed(QStringLiteral("open successed"));
+}
+
+// Loads a file of the application directory into the page; never answers. A path that leads
+// outside the directory is refused.
+void loadurl(const SystemRequest& request)
+{
+    const QString path = QDir::cleanPath(request.applicationDir + request.text("url"));
+    const QString root = QDir::cleanPath(request.applicationDir) + QLatin1Char('/');
+    if (!path.startsWith(root)) {
+        CEF_LOG_INFO(QStringLiteral("loadurl outside the application directory refused: %1")
+                         .arg(request.text("url")));
+        return;
+    }
+    request.host.loadPage(QUrl::fromLocalFile(path));
+}
+
+void goback(const SystemRequest& request)
+{
+    request.host.goBack();
+    request.succeed(QStringLiteral("goback"));
+}
+
+void goforward(const SystemRequest& request)
+{
+    request.host.goForward();
+    request.succeed(QStringLiteral("goforward"));
+}
+
+void getConf(const SystemRequest& request)
+{
+    const QMap<QString, QString> values = request.host.confValues();
+    if (values.isEmpty())
+        return request.fail(QStringLiteral("cant find conf.xml"));
+    request.succeed(systemcommands::confAnswer(
+        values, request.host.isShortcutRegistered(QLatin1String(kShowConf)),
+        request.host.isShortcutRegistered(QLatin1String(kTestTool))));
+}
+
+// The configuration text with one attribute of the client element changed; nothing when the
+// text does not parse. An attribute the element lacks is not added.
+std::optional<QString> withClientAttribute(const QString& confText, const QString& name,
+                                           const QString& value)
+{
+    pugi::xml_document document;
+    if (!document.load_string(confText.toStdString().c_str()))
+        return std::nullopt;
+    pugi::xml_attribute attribute =
+        document.child("root").child("client").attribute(name.toStdString().c_str());
+    if (attribute)
+        attribute.set_value(value.toStdString().c_str());
+    xml_string_writer writer;
+    document.save(writer);
+    return writer.text();
+}
+
+// Start at logon and the shortcuts change before the setting itself is looked up, so they
+// take effect also for a setting the file does not carry.
+void setConf(const SystemRequest& request)
+{
+    const QString key = request.text("confKey");
+    const QString value = request.text("confValue");
+    if (key == QLatin1String("autoStart") && !platform::setAutoStart(value == QLatin1String("true")))
+        CEF_LOG_INFO(QStringLiteral("start at logon could not be changed"));
+    if (isShortcutSetting(key))
+        request.host.registerShortcut(key, value);
+    if (!request.host.setConfValue(key, value))
+        return request.fail(QStringLiteral("can't find conf name"));
+    const std::optional<QString> text = withClientAttribute(request.host.confText(), key, value);
+    if (!text) {
+        CEF_LOG_INFO(QStringLiteral("setConf: the client configuration does not parse"));
+        return;
+    }
+    request.host.replaceConfText(*text);
+    if (isShortcutSetting(key))
+        return request.succeed(QString(QChar(request.host.isShortcutRegistered(key) ? 1 : 0)));
+    request.succeed(QStringLiteral("modify conf sucess"));
+}
+
+void closeApp(const SystemRequest& request)
+{
+    const QMap<QString, QString> values = request.host.confValues();
+    if (values.contains(QStringLiteral("closeFunc"))) {
+        if (values.value(QStringLiteral("closeFunc")) == QLatin1String("closeapp"))
+            request.host.quitProgram();
+        else
+            request.host.hideWindow();
+    }
+    request.succeed(QStringLiteral("modify conf sucess"));
+}
+
+// Answered before the check runs: its result comes to the user, not to the page.
+void checkUpdate(const SystemRequest& request)
+{
+    request.succeed(QStringLiteral("checkUpdate success"));
+    request.host.checkUpdate();
+}
+
+void confChanged(const SystemRequest& request)
+{
+    if (request.host.restartMonitor())
+        request.succeed(QStringLiteral("confChanged"));
+}
+
+using SystemCommand = void (*)(const SystemRequest&);
+
+struct SystemCommandEntry {
+    const char* name;
+    QStringList required;
+    SystemCommand run;
+};
+
+QVector<SystemCommandEntry> systemCommandTable()
+{
+    return {
+        {"modifyMouseSpeed", {"speednum"}, modifyMouseSpeed},
+        {"modifyMouseScrollLines", {"linenum"}, modifyMouseScrollLines},
+        {"modifyMouseDoubleClick", {"position"}, modifyMouseDoubleClick},
+        {"saveFileDialog", {}, saveFileDialog},
+        {"openFileDialog", {}, openFileDialog},
+        {"openFileDialogExe", {}, openFileDialogExe},
+        {"openUrl", {"url"}, openUrl},
+        {"loadurl", {"url"}, loadurl},
+        {"goback", {}, goback},
+        {"goforward", {}, goforward},
+        {"getConf", {}, getConf},
+        {"setConf", {"confKey", "confValue"}, setConf},
+        {"closeApp", {}, closeApp},
+        {"checkUpdate", {}, checkUpdate},
+        {"confChanged", {}, confChanged},
+    };
+}
+
+} // namespace
+
+namespace systemcommands {
+
+int doubleClickTime(int position)
+{
+    // Twelve steps of 70 ms from the slowest, 970 ms.
+    if (position < 0 || position > 11)
+        return 0;
+    return 970 - 70 * position;
+}
+
+QString confAnswer(const QMap<QString, QString>& values, bool showConfRegistered,
+                   bool testToolRegistered)
+{
+    QJsonObject settings;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        QString value = it.value();
+        // The registration result follows as one character of code 1 or 0.
+        if (it.key() == QLatin1String(kShowConf)) {
+            value += QLatin1Char(',');
+            value += QChar(showConfRegistered ? 1 : 0);
+        } else if (it.key() == QLatin1String(kTestTool)) {
+            value += QLatin1Char(',');
+            value += QChar(testToolRegistered ? 1 : 0);
+        }
+        settings.insert(it.key(), value);
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonArray{settings}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace systemcommands
+
+void registerSystemCommands(BridgeDispatcher& dispatcher, SystemCommandHost& host,
+                            const QString& applicationDir)
+{
+    SystemCommandHost* commandHost = &host;
+    for (const SystemCommandEntry& command : systemCommandTable()) {
+        const SystemCommand run = command.run;
+        dispatcher.add(QLatin1String(command.name), command.required,
+                       [commandHost, applicationDir, run](const QString&, const QVariantMap& args,
+                                                          BridgeCallback callback) {
+                           run(SystemRequest{args, callback, *commandHost, applicationDir});
+                       });
+    }
+}

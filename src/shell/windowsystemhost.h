@@ -1,0 +1,30 @@
+#pragma once
+// The system commands' view of the main window and the application object.
+
+#include "bridge/systemcommands.h"
+
+class velk;
+
+class WindowSystemHost : public SystemCommandHost {
+public:
+    explicit WindowSystemHost(velk& window) : window_(window) {}
+
+    QMap<QString, QString> confValues() const override;
+    bool setConfValue(const QString& name, const QString& value) override;
+    QString confText() const override;
+    void replaceConfText(const QString& text) override;
+    bool isShortcutRegistered(const QString& setting) const override;
+    bool registerShortcut(const QString& setting, const QString& keyText) override;
+    QWidget* dialogParent() override;
+    void loadPage(const QUrl& url) override;
+    void goBack() override;
+    void goForward() override;
+    void quitProgram() override;
+    void hideWindow() override;
+    bool restartMonitor() override;
+    void checkUpdate() override;
+    bool applyDoubleClickTime(int milliseconds) override;
+
+private:
+    velk& window_;
+};

@@ -1,0 +1,413 @@
+// The system and shell commands over a host that records what they ask of the main window and
+// the application: answer texts, the double-click scale, the configuration edits, the close
+// behaviour, the confinement of loadurl, and the three file dialogs as the user sees them.
+
+#include "recordingcallback.h"
+#include "scopedvariable.h"
+#include "zqa_test.h"
+
+#include "bridge/bridgedispatcher.h"
+#include "bridge/systemcommands.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+const char* const kConfText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "\t<client showConf=\"Ctrl+Alt+M\" testTool=\"Ctrl+Alt+T\" language=\"en\" closeFunc=\"hide\" />\n"
+    "</root>\n";
+
+class FakeHost : public SystemCommandHost {
+public:
+    QMap<QString, QString> confValues() const override { return values; }
+    bool setConfValue(const QString& name, const QString& value) override
+    {
+        if (!values.contains(name))
+            return false;
+        values[name] = value;
+        return true;
+    }
+    QString confText() const override { return text; }
+    void replaceConfText(const QString& newText) override
+    {
+        text = newText;
+        ++writes;
+    }
+    bool isShortcutRegistered(const QString& setting) const override
+    {
+        return registered.value(setting);
+    }
+    bool registerShortcut(const QString& setting, const QString& keyText) override
+    {
+        calls << QStringLiteral("register %1 %2").arg(setting, keyText);
+        registered[setting] = keyText != QLatin1String("taken");
+        return registered[setting];
+    }
+    QWidget* dialogParent() override { return nullptr; }
+    void loadPage(const QUrl& url) override { calls << QStringLiteral("load ") + url.toString(); }
+    void goBack() override { calls << QStringLiteral("back"); }
+    void goForward() override { calls << QStringLiteral("forward"); }
+    void quitProgram() override { calls << QStringLiteral("quit"); }
+    void hideWindow() override { calls << QStringLiteral("hide"); }
+    bool restartMonitor() override
+    {
+        calls << QStringLiteral("restart monitor");
+        return hasMonitor;
+    }
+    void checkUpdate() override
+    {
+        calls << QStringLiteral("check update, answered: %1").arg(lastCallback ? lastCallback->answers() : -1);
+    }
+    bool applyDoubleClickTime(int milliseconds) override
+    {
+        calls << QStringLiteral("double-click %1").arg(milliseconds);
+        return storeTakes;
+    }
+
+    QMap<QString, QString> values{{"showConf", "Ctrl+Alt+M"}, {"testTool", "Ctrl+Alt+T"},
+                                  {"language", "en"}, {"closeFunc", "hide"},
+                                  {"MacAddress", "00:11:22:33:44:55"}};
+    QString text = QString::fromUtf8(kConfText);
+    QMap<QString, bool> registered{{"showConf", true}, {"testTool", false}};
+    QStringList calls;
+    int writes = 0;
+    bool hasMonitor = true;
+    bool storeTakes = true;
+    CefRefPtr<RecordingCallback> lastCallback;
+};
+
+// What a request got: "success:TEXT", "failure:TEXT" or "none".
+QString outcome(const RecordingCallback& callback)
+{
+    if (!callback.successes.isEmpty())
+        return QStringLiteral("success:") + callback.successes.constFirst();
+    if (!callback.failures.isEmpty())
+        return QStringLiteral("failure:") + callback.failures.constFirst().second;
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+class TestSystemCommands : public QObject {
+    Q_OBJECT
+
+private:
+    QString send(const QString& request)
+    {
+        host.lastCallback = new RecordingCallback;
+        dispatcher.handleRequest(request, host.lastCallback.get());
+        if (host.lastCallback->answers() > 1)
+            return QStringLiteral("answered twice");
+        return outcome(*host.lastCallback);
+    }
+
+    FakeHost host;
+    BridgeDispatcher dispatcher;
+    QTemporaryDir appDir;
+
+private slots:
+    void init()
+    {
+        host = FakeHost();
+        dispatcher = BridgeDispatcher();
+        registerSystemCommands(dispatcher, host, appDir.path() + QLatin1Char('/'));
+    }
+
+    void answersAndCalls_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList none;
+        QTest::newRow("double-click slowest")
+            << R"({"funcname":"modifyMouseDoubleClick","position":0})"
+            << "success:modifyMouseDoubleClick success" << QStringList{"double-click 970"};
+        QTest::newRow("double-click fastest")
+            << R"({"funcname":"modifyMouseDoubleClick","position":11})"
+            << "success:modifyMouseDoubleClick success" << QStringList{"double-click 200"};
+        QTest::newRow("double-click as text")
+            << R"({"funcname":"modifyMouseDoubleClick","position":"5"})"
+            << "success:modifyMouseDoubleClick success" << QStringList{"double-click 620"};
+        QTest::newRow("double-click 12")
+            << R"({"funcname":"modifyMouseDoubleClick","position":12})"
+            << "failure:modifyMouseDoubleClick failed" << none;
+        QTest::newRow("double-click -1")
+            << R"({"funcname":"modifyMouseDoubleClick","position":-1})"
+            << "failure:modifyMouseDoubleClick failed" << none;
+        QTest::newRow("double-click without position")
+            << R"({"funcname":"modifyMouseDoubleClick"})" << "none" << none;
+        QTest::newRow("speed off the scale") << R"({"funcname":"modifyMouseSpeed","speednum":0})"
+                                             << "failure:modifyMouseSpeed failed" << none;
+        QTest::newRow("wheel lines off the scale")
+            << R"({"funcname":"modifyMouseScrollLines","linenum":0})"
+            << "failure:modifyMouseScrollLines failed" << none;
+        QTest::newRow("goback") << R"({"funcname":"goback"})" << "success:goback"
+                                << QStringList{"back"};
+        QTest::newRow("goforward") << R"({"funcname":"goforward"})" << "success:goforward"
+                                   << QStringList{"forward"};
+        QTest::newRow("checkUpdate answers first")
+            << R"({"funcname":"checkUpdate"})" << "success:checkUpdate success"
+            << QStringList{"check update, answered: 1"};
+        QTest::newRow("confChanged") << R"({"funcname":"confChanged"})" << "success:confChanged"
+                                     << QStringList{"restart monitor"};
+        QTest::newRow("closeApp hides") << R"({"funcname":"closeApp"})"
+                                        << "success:modify conf sucess" << QStringList{"hide"};
+        QTest::newRow("setConf without value") << R"({"funcname":"setConf","confKey":"language"})"
+                                               << "none" << none;
+        QTest::newRow("wrong letter case") << R"({"funcname":"getconf"})" << "none" << none;
+    }
+    void answersAndCalls()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, calls);
+        QCOMPARE(send(request), answer);
+        QCOMPARE(host.calls, calls);
+    }
+
+    void doubleClickTimeNotTaken()
+    {
+        host.storeTakes = false;
+        QCOMPARE(send(R"({"funcname":"modifyMouseDoubleClick","position":3})"),
+                 QStringLiteral("failure:modifyMouseDoubleClick failed"));
+        QCOMPARE(host.calls, QStringList{"double-click 760"});
+    }
+
+    void closeBehaviour_data()
+    {
+        QTest::addColumn<QString>("closeFunc"); // null: the setting is missing
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("closeapp quits") << "closeapp" << QStringList{"quit"};
+        QTest::newRow("closeApp hides") << "closeApp" << QStringList{"hide"};
+        QTest::newRow("empty hides") << "" << QStringList{"hide"};
+        QTest::newRow("missing does nothing") << QString() << QStringList{};
+    }
+    void closeBehaviour()
+    {
+        QFETCH(QString, closeFunc);
+        QFETCH(QStringList, calls);
+        if (closeFunc.isNull())
+            host.values.remove(QStringLiteral("closeFunc"));
+        else
+            host.values[QStringLiteral("closeFunc")] = closeFunc;
+        QCOMPARE(send(R"({"funcname":"closeApp"})"), QStringLiteral("success:modify conf sucess"));
+        QCOMPARE(host.calls, calls);
+    }
+
+    void confChangedWithoutMonitorIsUnanswered()
+    {
+        host.hasMonitor = false;
+        QCOMPARE(send(R"({"funcname":"confChanged"})"), QStringLiteral("none"));
+    }
+
+    void getConfMarksTheShortcuts()
+    {
+        const QString answer = send(R"({"funcname":"getConf"})");
+        QVERIFY(answer.startsWith(QLatin1String("success:[{")));
+        // The flag characters travel escaped, and the keys come sorted.
+        QVERIFY(answer.contains(QLatin1String(R"("showConf":"Ctrl+Alt+M,\u0001")")));
+        QVERIFY(answer.contains(QLatin1String(R"("testTool":"Ctrl+Alt+T,\u0000")")));
+        const QJsonDocument document = QJsonDocument::fromJson(answer.mid(8).toUtf8());
+        const QVariantMap settings = document.array().first().toObject().toVariantMap();
+        QCOMPARE(settings.keys(), QStringList({"MacAddress", "closeFunc", "language", "showConf", "testTool"}));
+        QCOMPARE(settings.value("showConf").toString(), QStringLiteral("Ctrl+Alt+M,") + QChar(1));
+        QCOMPARE(settings.value("language").toString(), QStringLiteral("en"));
+    }
+
+    void getConfWithoutConfiguration()
+    {
+        host.values.clear();
+        QCOMPARE(send(R"({"funcname":"getConf"})"), QStringLiteral("failure:cant find conf.xml"));
+    }
+
+    void setConf_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("attributeInText"); // empty: the text stays as it was
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("language") << "language" << "zh-HK" << "success:modify conf sucess"
+                                  << R"(language="zh-HK")" << QStringList{};
+        QTest::newRow("showConf registered")
+            << "showConf" << "Ctrl+Alt+K" << QStringLiteral("success:") + QChar(1)
+            << R"(showConf="Ctrl+Alt+K")" << QStringList{"register showConf Ctrl+Alt+K"};
+        QTest::newRow("testTool taken")
+            << "testTool" << "taken" << QStringLiteral("success:") + QChar(0)
+            << R"(testTool="taken")" << QStringList{"register testTool taken"};
+        QTest::newRow("unknown key") << "colour" << "red" << "failure:can't find conf name"
+                                     << "" << QStringList{};
+        // A setting held only in memory is changed there; the file gets no new attribute.
+        QTest::newRow("in memory only") << "MacAddress" << "x" << "success:modify conf sucess"
+                                        << "" << QStringList{};
+    }
+    void setConf()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, answer);
+        QFETCH(QString, attributeInText);
+        QFETCH(QStringList, calls);
+        const QString before = host.text;
+        QCOMPARE(send(QStringLiteral(R"({"funcname":"setConf","confKey":"%1","confValue":"%2"})")
+                          .arg(key, value)),
+                 answer);
+        QCOMPARE(host.calls, calls);
+        const bool known = !answer.startsWith(QLatin1String("failure"));
+        QCOMPARE(host.values.value(key), known ? value : QString());
+        QCOMPARE(host.writes, known ? 1 : 0);
+        if (attributeInText.isEmpty()) {
+            QVERIFY(!host.text.contains(key));
+        } else {
+            QVERIFY(host.text.contains(attributeInText));
+            QVERIFY(host.text.startsWith(QLatin1String("<?xml")));
+        }
+        if (!known)
+            QCOMPARE(host.text, before);
+    }
+
+    void setConfOfUnparsableFileIsUnanswered()
+    {
+        host.text = QStringLiteral("<root><client");
+        QCOMPARE(send(R"({"funcname":"setConf","confKey":"language","confValue":"ja"})"),
+                 QStringLiteral("none"));
+        QCOMPARE(host.writes, 0);
+    }
+
+    void loadurlStaysInTheApplicationDirectory_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("loadedPath"); // empty: nothing loaded
+        QTest::newRow("page") << "/view/index.html" << "/view/index.html";
+        QTest::newRow("name with # and %") << "/view/a #1%.html" << "/view/a #1%.html";
+        QTest::newRow("dot dot inside") << "/view/../view/b.html" << "/view/b.html";
+        QTest::newRow("outside") << "/../secret.html" << "";
+        QTest::newRow("no separator") << "x/../../secret.html" << "";
+    }
+    void loadurlStaysInTheApplicationDirectory()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, loadedPath);
+        QCOMPARE(send(QStringLiteral(R"({"funcname":"loadurl","url":"%1"})").arg(url)),
+                 QStringLiteral("none"));
+        if (loadedPath.isEmpty()) {
+            QCOMPARE(host.calls, QStringList());
+            return;
+        }
+        QCOMPARE(host.calls.size(), 1);
+        const QUrl loaded(host.calls.first().mid(5));
+        QVERIFY(loaded.isLocalFile());
+        QCOMPARE(loaded.toLocalFile(), appDir.path() + loadedPath);
+    }
+
+    void openUrlHandsTheAddressOn()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("zqa-test"), this, "openedUrl");
+        // Split, because moc takes two slashes for a comment even inside a raw string.
+        QCOMPARE(send("{\"funcname\":\"openUrl\",\"url\":\"zqa-test:/" "/host/a b?x=1\"}"),
+                 QStringLiteral("success:open successed"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("zqa-test"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().host(), QStringLiteral("host"));
+        QCOMPARE(opened.first().path(), QStringLiteral("/a b"));
+    }
+
+    void fileDialogs_data()
+    {
+        QTest::addColumn<QString>("funcname");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("nameFilters");
+        QTest::addColumn<bool>("executablesOnly");
+        QTest::newRow("save") << "saveFileDialog" << "SaveFileDialog" << QStringList{"pfd(*.pfd)"} << false;
+        QTest::newRow("open") << "openFileDialog" << "OpenFileDialog" << QStringList{"pfd(*.pfd)"} << false;
+        QTest::newRow("open program") << "openFileDialogExe" << "OpenFileDialog"
+                                      << QStringList{"Programs (*)"} << true;
+    }
+    void fileDialogs()
+    {
+        QFETCH(QString, funcname);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, nameFilters);
+        QFETCH(bool, executablesOnly);
+        const QString request = QStringLiteral(R"({"funcname":"%1"})").arg(funcname);
+        // Open dialogs choose an existing program file; the save dialog a new name, since an
+        // existing one would ask first whether to replace it.
+        const bool saving = funcname.startsWith(QLatin1String("save"));
+        const QString chosenName = saving ? QStringLiteral("new.pfd") : QStringLiteral("chosen.pfd");
+        const QString chosen = appDir.filePath(chosenName);
+        if (!saving) {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        }
+
+        // Cancelled: no answer.
+        // A home of the test's own, with the Documents folder the dialogs start in.
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+        QFileDialog* seen = nullptr;
+        QString seenFolder, seenCaption;
+        QStringList seenFilters;
+        bool seenExecutablesOnly = false;
+        onDialog([&](QFileDialog* dialog) {
+            seen = dialog;
+            seenFolder = dialog->directory().absolutePath();
+            seenCaption = dialog->windowTitle();
+            seenFilters = dialog->nameFilters();
+            seenExecutablesOnly = dialog->filter() & QDir::Executable;
+            dialog->reject();
+        });
+        QCOMPARE(send(request), QStringLiteral("none"));
+        QVERIFY(seen);
+        QCOMPARE(seenCaption, caption);
+        QCOMPARE(seenFilters, nameFilters);
+        QCOMPARE(seenExecutablesOnly, executablesOnly);
+        QCOMPARE(seenFolder, home.filePath(QStringLiteral("Documents")));
+
+        // Chosen: the path, in native form.
+        onDialog([&](QFileDialog* dialog) {
+            // As a user types it into the name field.
+            if (auto name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // public there, and virtual
+            if (dialog->isVisible())
+                dialog->reject(); // the name was not taken: fail without hanging
+        });
+        QCOMPARE(send(request), QStringLiteral("success:") + QDir::toNativeSeparators(chosen));
+    }
+
+public slots:
+    void openedUrl(const QUrl& url) { opened << url; }
+
+private:
+    // Runs check on the file dialog once it is open, from inside its event loop.
+    void onDialog(std::function<void(QFileDialog*)> check)
+    {
+        auto timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, check] {
+            if (auto dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->deleteLater();
+                timer->stop();
+                check(dialog);
+            }
+        });
+        timer->start();
+    }
+
+    QList<QUrl> opened;
+};
+
+ZQA_TEST_CLASS(TestSystemCommands)
+#include "testsystemcommands.moc"
