@@ -29,13 +29,6 @@ namespace {
 const QString kWindowTitle = QStringLiteral("ZQA300 gaming keyboard");
 const QString kAutostartEntry = QStringLiteral(".config/autostart/varodin.desktop");
 
-// What the program itself writes for "start at logon".
-QByteArray autostartEntryFor(const QString& program)
-{
-    return "[Desktop Entry]\nType=Application\nName=ZQA300\nExec=\"" + program.toUtf8()
-           + "\" -autostart\n";
-}
-
 bool udevadmCanVerify()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("udevadm")).isEmpty()
@@ -359,18 +352,15 @@ private slots:
     }
 
 private:
+    // As the owner does it: the switch on the settings page, which writes the autostart entry.
     void switchOnStartAtLogon(DevToolsClient& page, const InstallHome& home)
     {
         const QString entry = home.home(kAutostartEntry);
         QVERIFY(page.click(QStringLiteral("#nav [data-view=settings]")));
-        if (page.waitFor(QStringLiteral("document.querySelector('label[for=setting-autostart]')"), 3000)) {
-            QVERIFY(page.click(QStringLiteral("label[for=setting-autostart]")));
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(entry), 5000);
-        } else {
-            // The program does not answer the settings commands yet: its entry, as it writes it.
-            QVERIFY(writeFile(entry, autostartEntryFor(home.prefix("velk"))));
-        }
-        QVERIFY(readFile(entry).contains(home.prefix("velk").toUtf8()));
+        QVERIFY2(page.waitFor(QStringLiteral("document.querySelector('label[for=setting-autostart]')")),
+                 qPrintable(page.lastError()));
+        QVERIFY(page.click(QStringLiteral("label[for=setting-autostart]")));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(entry).contains(home.prefix("velk").toUtf8()), 5000);
     }
 };
 
