@@ -139,9 +139,19 @@ ProgramRun InstallHome::uninstall(const QStringList& arguments) const
 
 QStringList InstallHome::files() const
 {
+    return entriesBelowHome(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList InstallHome::folders() const
+{
+    return entriesBelowHome(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QStringList InstallHome::entriesBelowHome(QDir::Filters kinds) const
+{
     QStringList found;
     const QDir base(home());
-    QDirIterator it(home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(home(), kinds, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << base.relativeFilePath(it.next());
     found.sort();

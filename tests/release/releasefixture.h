@@ -5,6 +5,7 @@
 // ended.
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
@@ -60,8 +61,12 @@ public:
 
     // Every file below the home, relative to it.
     QStringList files() const;
+    // Every folder below the home, relative to it.
+    QStringList folders() const;
 
 private:
+    QStringList entriesBelowHome(QDir::Filters kinds) const;
+
     QTemporaryDir root;
     QString releaseFolder;
 };

@@ -163,9 +163,6 @@ private slots:
         const QStringList left = home.files();
         QStringList backups;
         for (const QString& file : left) {
-            // Qt's shader cache is shared by every Qt program of the user.
-            if (file.startsWith(QLatin1String(".cache/qtshadercache-")))
-                continue;
             QVERIFY2(file.startsWith(QLatin1String(".local/share/zqa300-backup/")), qPrintable(file));
             backups << file.section(QLatin1Char('/'), 3, 3);
         }
@@ -175,8 +172,12 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{6}$")).match(backups.first()).hasMatch());
         QVERIFY(readFile(backup + "view/xml/configuration.xml").contains("effect=\"spectrum\""));
         QVERIFY(readFile(backup + "Resources/profiles/conf.xml").contains("<client "));
-        for (const char* folder : {".local/opt", ".local/share/applications", ".local/share/icons"})
-            QVERIFY2(!QFileInfo::exists(home.home(folder)), folder);
+        // Of the folders, the backup's stay and the empty base folders of the desktop's layout.
+        const QStringList baseFolders{".cache", ".config", ".config/autostart", ".local", ".local/share",
+                                      ".local/share/zqa300-backup"};
+        for (const QString& folder : home.folders())
+            QVERIFY2(baseFolders.contains(folder) || folder.startsWith(QLatin1String(".local/share/zqa300-backup/")),
+                     qPrintable(folder));
     }
 
     void execLineQuotesOddFolderNames()
