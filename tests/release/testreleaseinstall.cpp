@@ -148,6 +148,7 @@ private slots:
         QCOMPARE(running.size(), 1);
         QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(running.first())), home.prefix("velk"));
         QTRY_VERIFY_WITH_TIMEOUT(x11windows::viewableCount(kWindowTitle) > 0, 10000);
+        saveWindowPicture(QStringLiteral("installed-program"));
 
         // The owner changes a profile and has the program start at logon.
         QVERIFY(page.click(QStringLiteral("#nav [data-view=lighting]")));
@@ -353,6 +354,20 @@ private slots:
     }
 
 private:
+    // A picture of the program's window for people to look at, in build/test-output/release/.
+    void saveWindowPicture(const QString& name)
+    {
+        const QString folder = QStringLiteral(ZQA_BUILD_DIR "/test-output/release");
+        QVERIFY(QDir().mkpath(folder));
+        const QList<x11windows::TopLevel> windows = x11windows::withTitle(kWindowTitle);
+        QVERIFY(!windows.isEmpty());
+        const QString picture = folder + "/" + name + ".png";
+        const ProgramRun saved = runProgram(QStringLiteral("import"),
+                                            {QStringLiteral("-window"), QString::number(windows.first().id), picture});
+        QVERIFY2(saved.succeeded(), saved.output.constData());
+        QCOMPARE(QImage(picture).size(), windows.first().geometry.size());
+    }
+
     // As the owner does it: the switch on the settings page, which writes the autostart entry.
     void switchOnStartAtLogon(DevToolsClient& page, const InstallHome& home)
     {
