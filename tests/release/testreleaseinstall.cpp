@@ -59,6 +59,9 @@ private slots:
              work.filePath(QStringLiteral("out"))},
             QProcessEnvironment::systemEnvironment(), 300000);
         QVERIFY2(packed.succeeded(), packed.output.constData());
+        // The programs were built before the tests ran: packing compiles and links nothing.
+        QVERIFY2(!packed.output.contains("Building C") && !packed.output.contains("Linking C"),
+                 packed.output.constData());
         archive = QString::fromUtf8(packed.output.trimmed().split('\n').last());
         QVERIFY2(QFileInfo(archive).fileName().startsWith("zqa300-" + version + "-linux-")
                      && archive.endsWith(QLatin1String(".tar.gz")),
