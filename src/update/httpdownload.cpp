@@ -1,8 +1,10 @@
 #include "update/httpdownload.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <curl/curl.h>
 
@@ -11,12 +13,35 @@ namespace {
 // What curl reads from the socket at a time, and so the size of the pieces handed on.
 constexpr long receiveBufferSize = 100 * 1024;
 
-// curl_global_init is not safe to race with other curl calls: one initialisation per process,
-// before the first transfer, whichever thread starts it.
-void initialiseCurl()
+// What libcurl needs once per process: its global initialisation (which also loads OpenSSL's
+// configuration, a few milliseconds) and the choice of certificate authorities. Whichever
+// thread comes first runs it; the others wait for it.
+struct CurlSetup {
+    bool caFolderOnly = false;
+};
+
+const CurlSetup& curlSetup()
 {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(result);
+    static const CurlSetup setup = [] {
+        CurlSetup made;
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // libcurl's default CA bundle file is parsed whole for every connection: tens of
+        // milliseconds per download. OpenSSL reads a hashed CA folder one certificate per
+        // lookup, as Qt reads it; that folder is used alone when it holds such links.
+        const char* tls = curl_version_info(CURLVERSION_NOW)->ssl_version;
+        const bool openSsl = tls && qstrncmp(tls, "OpenSSL/", 8) == 0;
+        CURL* probe = curl_easy_init();
+        char* folder = nullptr;
+        if (openSsl && probe && curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK
+            && folder) {
+            const QStringList hashed = QDir(QString::fromLocal8Bit(folder))
+                                           .entryList({QStringLiteral("????????.0")}, QDir::Files);
+            made.caFolderOnly = hashed.size() > 5;
+        }
+        curl_easy_cleanup(probe);
+        return made;
+    }();
+    return setup;
 }
 
 CURL* easyOf(void* handle)
@@ -42,7 +67,7 @@ bool hasHeader(const HttpDownload::RawHeaders& headers, const QByteArray& name)
 
 HttpDownload::HttpDownload(QObject* parent) : QObject(parent)
 {
-    initialiseCurl();
+    curlSetup();
     qRegisterMetaType<HttpDownload::Head>();
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
@@ -51,6 +76,11 @@ HttpDownload::HttpDownload(QObject* parent) : QObject(parent)
 HttpDownload::~HttpDownload()
 {
     release();
+}
+
+void HttpDownload::prepare()
+{
+    QThreadPool::globalInstance()->start([] { curlSetup(); });
 }
 
 QByteArray HttpDownload::acceptLanguage(const QLocale& locale)
@@ -63,28 +93,22 @@ QByteArray HttpDownload::acceptLanguage(const QLocale& locale)
     return name.toLatin1() + ",en,*";
 }
 
-QNetworkProxy HttpDownload::proxyFor(const QUrl& url)
+HttpDownload::ProxyChoice HttpDownload::proxyFor(const QUrl& url)
 {
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    // The first proxy that can carry the request, as Qt's HTTP access takes it: a caching
-    // proxy cannot carry an encrypted connection.
+    // The first proxy that can carry the request, taken as Qt's HTTP access takes it: a proxy
+    // that caches may forward a plain request, an encrypted one needs a tunnel (or none).
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
-        switch (proxy.type()) {
-        case QNetworkProxy::HttpProxy:
-        case QNetworkProxy::Socks5Proxy:
-            return proxy;
-        case QNetworkProxy::HttpCachingProxy:
-            if (!secure)
-                return proxy;
-            break;
-        case QNetworkProxy::FtpCachingProxy:
-            break;
-        case QNetworkProxy::NoProxy:
-        case QNetworkProxy::DefaultProxy:
-            return QNetworkProxy(QNetworkProxy::NoProxy);
-        }
+        const bool http = proxy.type() == QNetworkProxy::HttpProxy
+                          || proxy.type() == QNetworkProxy::HttpCachingProxy;
+        if (!secure && http && (proxy.capabilities() & QNetworkProxy::CachingCapability))
+            return {true, proxy, false};
+        if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::DefaultProxy)
+            return {true, QNetworkProxy(QNetworkProxy::NoProxy), false};
+        if (proxy.isTransparentProxy())
+            return {true, proxy, true};
     }
-    return QNetworkProxy(QNetworkProxy::NoProxy);
+    return {false, QNetworkProxy(QNetworkProxy::NoProxy), false};
 }
 
 QByteArray HttpDownload::curlProxyUrl(const QNetworkProxy& proxy)
@@ -113,7 +137,8 @@ void HttpDownload::start(const QUrl& url, const RawHeaders& requestHeaders)
     multi = curl_multi_init();
     easy = curl_easy_init();
     if (!multi || !easy || !configure(url, requestHeaders)) {
-        error = QStringLiteral("cannot set up the transfer of %1").arg(url.toString());
+        if (error.isEmpty())
+            error = QStringLiteral("cannot set up the transfer of %1").arg(url.toString());
         release();
         QTimer::singleShot(0, this, [this] { emit ended(false); });
         return;
@@ -146,8 +171,12 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
     }
     headerList = list;
 
-    const QNetworkProxy chosen = proxyFor(url);
-    proxy = curlProxyUrl(chosen);  // empty: no proxy, whatever curl's environment says
+    const ProxyChoice chosen = proxyFor(url);
+    if (!chosen.usable) {
+        error = QStringLiteral("No suitable proxy found");  // Qt's words for the same refusal
+        return false;
+    }
+    proxy = curlProxyUrl(chosen.proxy);  // empty: no proxy, whatever curl's environment says
     errorBuffer.fill('\0', CURL_ERROR_SIZE);
     CURL* e = easyOf(easy);
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toEncoded().constData()) == CURLE_OK;
@@ -156,10 +185,18 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    // Certificates and host names are always checked; the defaults say so too, but a package
+    // from an unverified server must never depend on a default.
+    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (curlSetup().caFolderOnly)
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
-    if (!chosen.user().isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, chosen.user().toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, chosen.password().toUtf8().constData());
+    curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, chosen.tunnel ? 1L : 0L);
+    if (!chosen.proxy.user().isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, chosen.proxy.user().toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, chosen.proxy.password().toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));  // as Qt answers any scheme
     }
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, receiveBufferSize);
@@ -191,6 +228,8 @@ size_t HttpDownload::takeHeaderLine(char* data, size_t size, size_t count, void*
 
 void HttpDownload::headerLine(const QByteArray& line)
 {
+    if (headDone)
+        return;  // trailers after a chunked body: the head was handed on already
     const QByteArray text = line.trimmed();
     if (text.startsWith("HTTP/")) {  // a new answer: an interim one may have come before
         head = Head();
@@ -241,22 +280,23 @@ void HttpDownload::setSocketInterest(int socket, int what)
         }
         return;
     }
-    notifierFor(socket, false)->setEnabled(what & CURL_POLL_IN);
-    notifierFor(socket, true)->setEnabled(what & CURL_POLL_OUT);
+    watch(socket, false, what & CURL_POLL_IN);
+    watch(socket, true, what & CURL_POLL_OUT);
 }
 
-QSocketNotifier* HttpDownload::notifierFor(int socket, bool write)
+void HttpDownload::watch(int socket, bool write, bool wanted)
 {
     auto& pair = notifiers[socket];
     QSocketNotifier*& notifier = write ? pair.second : pair.first;
-    if (!notifier) {
+    if (!notifier && wanted) {
         notifier = new QSocketNotifier(socket, write ? QSocketNotifier::Write : QSocketNotifier::Read,
                                        this);
         const int events = write ? CURL_CSELECT_OUT : CURL_CSELECT_IN;
         connect(notifier, &QSocketNotifier::activated, this,
                 [this, socket, events] { drive(socket, events); });
     }
-    return notifier;
+    if (notifier)
+        notifier->setEnabled(wanted);
 }
 
 int HttpDownload::scheduleTimeout(void*, long timeoutMs, void* self)

@@ -42,9 +42,19 @@ public:
 
     // The Accept-Language value Qt's HTTP client sends for a locale.
     static QByteArray acceptLanguage(const QLocale& locale);
+    // Sets libcurl up in the background (once per process), so that the first download does
+    // not wait for it. Optional: a download sets it up itself when it has not been done.
+    static void prepare();
+
     // The proxy Qt's network access would take for url (the application's or the system's
-    // settings); NoProxy for a direct connection.
-    static QNetworkProxy proxyFor(const QUrl& url);
+    // settings): NoProxy for a direct connection, tunnel for a CONNECT through an HTTP proxy;
+    // not usable when no configured proxy can carry the request.
+    struct ProxyChoice {
+        bool usable = false;
+        QNetworkProxy proxy;
+        bool tunnel = false;
+    };
+    static ProxyChoice proxyFor(const QUrl& url);
     // The proxy as libcurl names it ("http://host:port", "socks5h://host:port"); empty for none.
     static QByteArray curlProxyUrl(const QNetworkProxy& proxy);
 
@@ -64,7 +74,7 @@ private:
     static int scheduleTimeout(void* multi, long timeoutMs, void* self);
     void headerLine(const QByteArray& line);
     void setSocketInterest(int socket, int what);
-    QSocketNotifier* notifierFor(int socket, bool write);
+    void watch(int socket, bool write, bool wanted);
     void drive(int socket, int events);
     void collectResult();
     void release();

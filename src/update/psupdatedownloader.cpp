@@ -138,7 +138,7 @@ void PsUpdateDownloader::partMetaGot(const HttpDownload::Head& head)
         return;
     }
     if (head.status >= 400) {
-        endWithFailure();
+        endWithFailure(QStringLiteral("HTTP status %1").arg(head.status));
         return;
     }
     if (!acceptStatus(head.status))
@@ -200,15 +200,17 @@ void PsUpdateDownloader::partEnded(bool complete)
     if (!reply)
         return;
     if (!complete) {
-        endWithFailure();
+        endWithFailure(reply->errorString());
         return;
     }
     partFinished(replyReceived, replyLength >= 0 ? replyLength : replyReceived);
     completeDownload();
 }
 
-void PsUpdateDownloader::endWithFailure()
+// The file keeps what arrived, so that the next downloader resumes after it.
+void PsUpdateDownloader::endWithFailure(const QString& reason)
 {
+    CEF_LOG_INFO(QStringLiteral("Update Error: download of %1 failed: %2").arg(packageUrl, reason));
     forgetReply();
     packageFile.close();
     emit downLoadFailed();

@@ -64,7 +64,7 @@ private:
     bool acceptStatus(int status);
     bool append(const char* data, qint64 size);
     void completeDownload();
-    void endWithFailure();
+    void endWithFailure(const QString& reason);
     void forgetReply();
     void abortReply();
     void failPackage(const QString& reason);
