@@ -116,7 +116,7 @@ QByteArray firmwareData(int length)
 
 // An image file as the firmware package carries it.
 QByteArray image(const QByteArray& data, quint64 product = 0x1016, qint64 declaredLength = -1,
-                 int fileSize = FirmwareImageFile::bufferSize)
+                 int fileSize = FirmwareImageFile::fileSize)
 {
     QByteArray bytes(fileSize, '\0');
     qToLittleEndian<quint64>(product, bytes.data());
@@ -290,9 +290,9 @@ void FirmwareFlasherTest::imagesNeverWritten_data()
     const QByteArray data = firmwareData(3000);
     QTest::newRow("another product") << image(data, 0x1017);
     QTest::newRow("file larger than the buffer")
-        << image(data, 0x1016, -1, FirmwareImageFile::bufferSize + 1);
+        << image(data, 0x1016, -1, FirmwareImageFile::fileSize + 1);
     QTest::newRow("length reaching past the buffer")
-        << image(data, 0x1016, FirmwareImageFile::bufferSize - FirmwareImageFile::dataOffset + 1);
+        << image(data, 0x1016, FirmwareImageFile::fileSize - FirmwareImageFile::dataOffset + 1);
     QTest::newRow("huge length") << image(data, 0x1016, qint64(1) << 40);
 }
 

@@ -2,7 +2,7 @@
 // keyboard hook, the steps are edited, the macro is written into the simulated keyboard's macro
 // memory and read back, and assigned to a key. Recording also runs with the window hidden.
 
-#include "pagetest.h"
+#include "keyboardpagetest.h"
 #include "zqa_test.h"
 #include "x11windows.h"
 
@@ -47,18 +47,10 @@ bool typeOnDisplay(const QStringList& keys)
 
 } // namespace
 
-class TestPageMacros : public PageTest {
+class TestPageMacros : public KeyboardPageTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        PageTest::init();
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(page().waitFor("document.querySelector('#device-list')"));
-    }
-
     void recordedMacroReadsBackAsRecorded()
     {
         DevToolsClient& page = this->page();

@@ -1,7 +1,7 @@
 // Program-bound modes end to end: a program bound to mode 2 in the page, the program started and
 // ended while the window is hidden, and the keyboard switched to mode 2's profile and back.
 
-#include "pagetest.h"
+#include "keyboardpagetest.h"
 #include "x11windows.h"
 #include "zqa_test.h"
 
@@ -10,18 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPageModes : public PageTest {
+class TestPageModes : public KeyboardPageTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        PageTest::init();
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(page().waitFor("document.querySelector('#device-list')"));
-    }
-
     void cleanup()
     {
         if (program) {

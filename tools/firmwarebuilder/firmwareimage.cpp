@@ -24,7 +24,7 @@ QByteArray FirmwareImage::build(quint64 productCode, const QByteArray& data, QSt
                      .arg(maximumDataLength);
         return QByteArray();
     }
-    QByteArray image(imageSize, '\0');
+    QByteArray image(fileSize, '\0');
     image.replace(0, 8, littleEndian<quint64>(productCode));
     image.replace(dataOffset, data.size(), data);
     image.replace(lengthOffset, 8, littleEndian<quint64>(quint64(data.size())));
