@@ -114,6 +114,9 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     keepHiddenPagesAtFullSpeed();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program keeps all of its files in its own folder; Qt would otherwise cache compiled
+    // shaders in the user's ~/.cache, where nothing removes them with the program.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     initCefResources();
 
     if (application) {

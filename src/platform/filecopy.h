@@ -11,8 +11,9 @@ enum class CopyResult {
 
 // Copies a file over another one, through a temporary file in the target's folder that is
 // renamed over the target, so the target is either the old or the complete new file. A target
-// that exists keeps its permission bits (an executable stays executable); a new one gets the
-// source's. On failure the target is untouched and no temporary file is left behind.
+// that exists keeps its permission bits (an executable stays executable) or, on Windows, its
+// file attributes; a new one gets the source's. On failure the target is untouched and no
+// temporary file is left behind.
 CopyResult copyFileReplacing(const QString& source, const QString& target);
 
 } // namespace platform

@@ -12,11 +12,6 @@ namespace crash::win {
 // The command line's size limit, in UTF-16 units with the terminating NUL.
 constexpr std::size_t kReporterCommandLineCapacity = 2600;
 
-// Appends argument to line (of capacity units, NUL-terminated) quoted so that
-// CommandLineToArgvW and the C runtime read it back as exactly one argument. False, with line
-// unchanged, when it does not fit.
-bool appendQuotedArgument(wchar_t* line, std::size_t capacity, const wchar_t* argument);
-
 // Builds `"reporter" "dump"` into line. False when it does not fit.
 bool buildReporterCommandLine(wchar_t* line, std::size_t capacity, const wchar_t* reporterPath,
                               const wchar_t* dumpPath);

@@ -6,8 +6,8 @@
 namespace platform::win {
 
 struct ShellStart {
-    std::wstring program;          // full path, native separators
-    std::wstring parameters;       // "-update"
+    std::wstring program;          // full path, native separators; ".exe" may be left off
+    std::wstring parameters;       // the command line after the program ("-update")
     std::wstring workingDirectory; // none when empty
     bool elevated = false;         // the "runas" verb: Windows asks the user for elevation
 };

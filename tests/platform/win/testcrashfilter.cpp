@@ -42,20 +42,6 @@ bool isDumpName(const std::wstring& name)
     return true;
 }
 
-std::vector<std::wstring> dumpsIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*.dmp").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(entry.cFileName);
-    while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 // The text of the annotation stream, found through the dump's stream directory.
 std::string annotationsOf(const std::string& dump)
 {
@@ -109,7 +95,7 @@ WIN32_TEST(crashWritesADumpAndStartsTheReporter)
     CHECK_EQUAL(waited, DWORD(WAIT_OBJECT_0));
     CHECK_EQUAL(exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
 
-    const std::vector<std::wstring> dumps = dumpsIn(folder);
+    const std::vector<std::wstring> dumps = win32test::folderEntries(folder, L"*.dmp");
     CHECK_EQUAL(dumps.size(), size_t(1));
     CHECK(isDumpName(dumps[0]));
     const std::wstring dumpPath = folder + L"\\" + dumps[0];

@@ -207,6 +207,22 @@ std::string readTextFile(const std::wstring& path)
     return content;
 }
 
+std::vector<std::wstring> folderEntries(const std::wstring& folder, const std::wstring& pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
 bool fileExists(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -59,6 +59,9 @@ std::wstring scratchFolder(const std::wstring& name);
 bool writeTextFile(const std::wstring& path, const std::string& content);
 std::string readTextFile(const std::wstring& path);
 bool fileExists(const std::wstring& path);
+// The names in folder matching pattern ("*.dmp"), without "." and "..".
+std::vector<std::wstring> folderEntries(const std::wstring& folder,
+                                        const std::wstring& pattern = L"*");
 bool folderExists(const std::wstring& path);
 
 // Copies of this program started by a test do one job instead of running tests: the

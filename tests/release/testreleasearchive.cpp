@@ -1,0 +1,105 @@
+// The release settings, by running the archive's assembly on this build's programs: a device
+// library given by path goes in as it was given, and the update key given for the release
+// becomes the program's key; a private key never ships.
+
+#include "releasefixture.h"
+#include "zqa_test.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestReleaseArchive : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir work;
+    QString privateKey;
+    QString publicKey;
+    QString makerLibrary;
+
+    // Runs the assembly into `output`; the device library and update key as given.
+    ProgramRun assemble(const QString& output, const QString& deviceLibrary, const QString& updateKey)
+    {
+        const QString app = QStringLiteral(ZQA_APP_DIR);
+        const QStringList definitions{
+            "-DSOURCE_DIR=" ZQA_SOURCE_DIR,
+            "-DOUTPUT_DIR=" + output,
+            "-DVELK=" + app + "/velk",
+            "-DCRASH_REPORTER=" + app + "/CrashReporter",
+            "-DUPDATER=" + app + "/Updater",
+            "-DDEVICE_LIBRARY=" + deviceLibrary,
+            "-DSTRIP_DEVICE_LIBRARY=0",
+            "-DUDEV_RULE=" ZQA_UDEV_RULE_FILE,
+            "-DUPDATE_KEY=" + updateKey,
+            "-DSTRIP=" + tool("strip"),
+            "-DRSVG_CONVERT=" + tool("rsvg-convert"),
+            "-DTAR=" + tool("tar"),
+            "-DARCH=test",
+            "-P", ZQA_SOURCE_DIR "/packaging/assemble.cmake"};
+        return runProgram(QStringLiteral(ZQA_CMAKE_COMMAND), definitions);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        privateKey = work.filePath(QStringLiteral("release_private.pem"));
+        publicKey = work.filePath(QStringLiteral("release_public.pem"));
+        QVERIFY(runProgram(QStringLiteral("openssl"), {"genpkey", "-algorithm", "ED25519", "-out", privateKey}).succeeded());
+        QVERIFY(runProgram(QStringLiteral("openssl"), {"pkey", "-in", privateKey, "-pubout", "-out", publicKey}).succeeded());
+        // The maker's library stands in as the simulator under another name.
+        makerLibrary = work.filePath(QStringLiteral("maker/libmakerdc.so"));
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("maker"))));
+        QVERIFY(QFile::copy(QStringLiteral(ZQA_APP_DIR "/libdc.so"), makerLibrary));
+    }
+
+    void givenLibraryAndKeyShip()
+    {
+        const QString output = work.filePath(QStringLiteral("given"));
+        const ProgramRun run = assemble(output, makerLibrary, publicKey);
+        QVERIFY2(run.succeeded(), run.output.constData());
+        const QString tree = output + "/zqa300-" + sourceClientVersion();
+        QCOMPARE(readFile(tree + "/libdc.so"), readFile(makerLibrary));
+        QVERIFY(QFileInfo(tree + "/libdc.so").isExecutable());
+        QCOMPARE(readFile(tree + "/Resources/profiles/update_key.pem"), readFile(publicKey));
+
+        const QString archive = tree + "-linux-test.tar.gz";
+        QVERIFY(QFileInfo(archive).size() > 0);
+        const QByteArray checksum = QCryptographicHash::hash(readFile(archive), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(readFile(archive + ".sha256"), checksum + "  " + QFileInfo(archive).fileName().toUtf8() + "\n");
+    }
+
+    void unfitKeysAreRefused_data()
+    {
+        QTest::addColumn<QString>("keyFile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the private key") << QStringLiteral("release_private.pem") << QStringLiteral("private key");
+        QTest::newRow("not a key") << QStringLiteral("maker/libmakerdc.so") << QStringLiteral("not a PEM public key");
+    }
+
+    void unfitKeysAreRefused()
+    {
+        QFETCH(QString, keyFile);
+        QFETCH(QString, reason);
+        const QString output = work.filePath(QStringLiteral("refused"));
+        const ProgramRun run = assemble(output, makerLibrary, work.filePath(keyFile));
+        QVERIFY(!run.succeeded());
+        QVERIFY2(QString::fromUtf8(run.output).simplified().contains(reason), run.output.constData());
+        QVERIFY(QDir(output).entryList({QStringLiteral("*.tar.gz")}, QDir::Files).isEmpty());
+    }
+};
+
+ZQA_TEST_CLASS(TestReleaseArchive)
+#include "testreleasearchive.moc"
