@@ -10,9 +10,6 @@ namespace {
 
 // Installed into whatever page is shown, once per document.
 const char* const kHelper = R"(window.zqaAsk || (function () {
-  window.zqaHeard = [];
-  setMessageCallback('onProcessChanged', function (args) {
-    zqaHeard.push(['onProcessChanged'].concat(args)); return true; });
   window.zqaAnswerOf = function (id) { return sessionStorage.getItem('zqaAnswer' + id) || ''; };
   window.zqaAsk = function (request) {
     var id = Number(sessionStorage.getItem('zqaNext') || 0) + 1;
@@ -132,13 +129,6 @@ QString CommandProgram::ask(const QString& request, int timeoutMs)
         return answer;
     return answerOf(marker).isEmpty() ? QStringLiteral("no answer to the marker either")
                                       : QStringLiteral("none");
-}
-
-QJsonArray CommandProgram::heard()
-{
-    return QJsonDocument::fromJson(
-               page_->evaluate(QStringLiteral("JSON.stringify(window.zqaHeard || [])")).toString().toUtf8())
-        .array();
 }
 
 QStringList CommandProgram::toolCalls() const

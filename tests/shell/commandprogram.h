@@ -8,7 +8,6 @@
 #include "devtoolsclient.h"
 #include "programfixture.h"
 
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -36,8 +35,6 @@ public:
     int send(const QString& request);
     // The answer so far, or an empty text.
     QString answerOf(int id);
-    // The events the page heard: [name, args...] each.
-    QJsonArray heard();
     QJsonValue evaluate(const QString& script) { return page_->evaluate(script); }
     // Waits until the page, after a navigation, can take requests again.
     bool waitUntilReady(int timeoutMs = 30000);

@@ -236,17 +236,18 @@ private slots:
     }
 
     // The page changes a mode binding, then confChanged: the documents are on disk and a new
-    // monitor reads them, so the newly bound program reaches the page.
+    // monitor reads them, so the newly bound program's start reaches the page.
     void confChangedRestartsTheMonitor()
     {
         CommandProgram program(QString::fromUtf8(kClient));
         QVERIFY(program.isReady());
         const QString bound = program.program().appDir() + QStringLiteral("/boundprogram");
         QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), bound));
-        QVERIFY(program.program().writeFile(
-            QStringLiteral("view/xml/configuration.xml"),
-            "<conf><modeSetting><modes><mode index=\"3\" bindingProcess=\"\"/></modes></modeSetting></conf>"));
         QVERIFY(program.start({QStringLiteral("-autostart")}));
+        // The page reads the profile document as it starts; a binding written before that
+        // would race with the page's own start-up writes.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.evaluate(QStringLiteral("document.documentElement.dataset.ready === 'true'")).toBool(), 30000);
         QCOMPARE(program.ask(QStringLiteral(R"({"funcname":"modifyProfile","filePath":"view/xml/configuration.xml","xpath":"/conf/modeSetting/modes/mode[@index='3']","attribute":"bindingProcess","attributeValue":"%1"})")
                                  .arg(bound)),
                  QStringLiteral("success:modifyProfile success!"));
@@ -258,7 +259,12 @@ private slots:
         QProcess sleeper;
         sleeper.start(bound, {QStringLiteral("60")});
         QVERIFY(sleeper.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(program.heard().contains(QJsonArray{"onProcessChanged", "3", true}), 15000);
+        // The page takes the event: its mode indicator shows mode 3, chosen by a bound program.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.evaluate(QStringLiteral("document.querySelector('#mode-pill.bound')?.textContent ?? ''"))
+                .toString()
+                .contains(QStringLiteral("3")),
+            15000);
         sleeper.kill();
         sleeper.waitForFinished();
     }
