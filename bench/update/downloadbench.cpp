@@ -1,6 +1,7 @@
 #include "downloadbench.h"
 
 #include "benchtools.h"
+#include "update/httpdownload.h"
 #include "update/psupdatedownloader.h"
 #include "update/updatestaging.h"
 
@@ -41,6 +42,7 @@ bool DownloadBench::run()
                                    BenchTools::randomBytes(size * 1024 * 1024, quint32(size))))
             return false;
     }
+    HttpDownload::prepare();  // as the update dialog does when it offers the packages
     QProcess server;
     server.setArguments({"--port", "0", "--packages", packages});
     if (!startServer(server))

@@ -8,19 +8,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 constexpr qint64 largestResumableSize = 2147483647;
-// What Qt may hold for a reply before it stops reading from the connection.
-constexpr qint64 readBufferSize = 1024 * 1024;
-// What is taken from the reply at a time on its way to the file.
-constexpr int transferBufferSize = 256 * 1024;
+// Progress reports come at most this often, as from Qt's network replies.
+constexpr qint64 progressIntervalMs = 100;
 
 // Removes the visible files directly in folder, except keep; creates a missing folder.
 void removeLooseFiles(const QString& folder, const QString& keep)
@@ -40,8 +38,7 @@ void removeLooseFiles(const QString& folder, const QString& keep)
 
 PsUpdateDownloader::PsUpdateDownloader(QThread* thread, const QString& url, const QString& kind,
                                        const QByteArray& publicKeyPem)
-    : packageUrl(url), packageKind(kind), publicKeyPem(publicKeyPem), manager(this),
-      packageFile(this)
+    : packageUrl(url), packageKind(kind), publicKeyPem(publicKeyPem), packageFile(this)
 {
     initOutput();
     moveToThread(thread);
@@ -50,7 +47,7 @@ PsUpdateDownloader::PsUpdateDownloader(QThread* thread, const QString& url, cons
 
 PsUpdateDownloader::~PsUpdateDownloader()
 {
-    delete reply;
+    delete reply;  // ends a transfer still running
 }
 
 QString PsUpdateDownloader::packageNameFromUrl(const QString& url)
@@ -112,43 +109,57 @@ void PsUpdateDownloader::start()
 void PsUpdateDownloader::sendRequest()
 {
     assertInOwnThread();
-    QNetworkRequest request(QUrl(packageUrl, QUrl::TolerantMode));
-    request.setRawHeader("Range", "bytes=" + QByteArray::number(receivedBytes) + "-");
-    // Byte ranges must count bytes of the file itself, never of a compressed transfer.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
-    if (reply) {
-        reply->disconnect(this);
-        reply->deleteLater();
-    }
-    reply = manager.get(request);
-    reply->setReadBufferSize(readBufferSize);
+    if (reply)
+        forgetReply();
+    reply = new HttpDownload(this);
     resumedFrom = receivedBytes;
     replyReceived = 0;
-    connect(reply, &QNetworkReply::downloadProgress, this, &PsUpdateDownloader::partFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, &PsUpdateDownloader::partFailed);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &PsUpdateDownloader::partMetaGot);
-    connect(reply, &QNetworkReply::finished, this, &PsUpdateDownloader::partEnded);
-    // Qt signals progress at most every 100 ms; draining on every arrival keeps memory flat.
-    connect(reply, &QIODevice::readyRead, this, &PsUpdateDownloader::partArrived);
+    replyLength = -1;
+    connect(reply, &HttpDownload::headReceived, this, &PsUpdateDownloader::partMetaGot);
+    connect(reply, &HttpDownload::dataReceived, this, &PsUpdateDownloader::partArrived);
+    connect(reply, &HttpDownload::ended, this, &PsUpdateDownloader::partEnded);
+    // Byte ranges must count bytes of the file itself, never of a compressed transfer.
+    reply->start(QUrl(packageUrl, QUrl::TolerantMode),
+                 {{"Range", "bytes=" + QByteArray::number(receivedBytes) + "-"},
+                  {"Accept-Encoding", "identity"}});
 }
 
-void PsUpdateDownloader::partMetaGot()
+// The answer's head: an error status ends the download before any of its body is taken.
+void PsUpdateDownloader::partMetaGot(const HttpDownload::Head& head)
 {
     assertInOwnThread();
-    if (!reply)
+    replyLength = head.contentLength;
+    if (head.status == 416) {
+        // Range not satisfiable: the file is already complete. Unpacked on the next turn of
+        // the event loop, once the transfer is out of the way.
+        forgetReply();
+        packageFile.close();
+        QTimer::singleShot(0, this, &PsUpdateDownloader::unpackPackage);
         return;
+    }
+    if (head.status >= 400) {
+        endWithFailure(QStringLiteral("HTTP status %1").arg(head.status));
+        return;
+    }
+    if (!acceptStatus(head.status))
+        return;
+    readContentRange(head.headers);
+    // A server that ignores the range sends the whole file: appending it would corrupt it.
+    if (head.status == 200 && receivedBytes > 0)
+        restartFile();
+    sinceProgress.start();
+}
+
+void PsUpdateDownloader::readContentRange(const HttpDownload::RawHeaders& headers)
+{
     static const QRegularExpression totalPattern(QStringLiteral("/(\\d+)([^\\d]|$)"));
-    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
+    for (const auto& header : headers) {
         if (QString::fromUtf8(header.first).toLower() != QLatin1String("content-range"))
             continue;
         const QRegularExpressionMatch match = totalPattern.match(QString::fromUtf8(header.second));
         if (match.hasMatch())
             setTotal(match.captured(1).toInt());
     }
-    // A server that ignores the range sends the whole file: appending it would corrupt it.
-    if (replyStatus() == 200 && receivedBytes > 0)
-        restartFile();
 }
 
 void PsUpdateDownloader::restartFile()
@@ -160,87 +171,61 @@ void PsUpdateDownloader::restartFile()
     setTotal(0);
 }
 
-// Takes package data as it arrives. Any other answer is left to the progress, error and end
-// handlers, which treat it as a whole.
-void PsUpdateDownloader::partArrived()
+// Package data as it arrives goes straight to the file; progress is reported at most every
+// progressInterval, and once more at the end.
+void PsUpdateDownloader::partArrived(const char* data, qint64 size)
 {
     assertInOwnThread();
-    const int status = replyStatus();
-    if (reply && (status == 0 || status == 200 || status == 206))
-        appendAvailable();
+    if (!reply || !append(data, size))
+        return;
+    if (sinceProgress.elapsed() >= progressIntervalMs) {
+        sinceProgress.restart();
+        partFinished(replyReceived, replyLength);
+    }
 }
 
 void PsUpdateDownloader::partFinished(qint64 got, qint64 total)
 {
-    assertInOwnThread();
-    if (!reply || !acceptStatus())
-        return;
-    // The body of a 416 answer is no package data; the error handler unpacks what we have.
-    if (replyStatus() == 416)
-        return;
     if (resumedFrom == 0 && totalBytes == 0)
         setTotal(qint32(total));
     emit finishPart(got, total);
-    if (!appendAvailable())
-        return;
-    // Without a length (total -1) only the end of the reply tells that the file is complete.
-    if (total >= 0 && got >= total)
-        completeDownload();
 }
 
-// The reply ended without error before its progress reached a known total: either it had no
-// length, or the connection closed early, which Qt does not always report as an error.
-void PsUpdateDownloader::partEnded()
-{
-    assertInOwnThread();
-    if (!reply || reply->error() != QNetworkReply::NoError || !acceptStatus())
-        return;
-    if (!appendAvailable())
-        return;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && replyReceived < length.toLongLong())
-        endWithFailure();
-    else
-        completeDownload();
-}
-
-void PsUpdateDownloader::partFailed(QNetworkReply::NetworkError)
+// The transfer is over. Complete means every announced byte arrived, or, without a length,
+// that the server closed the connection after the body; a connection that ends short of the
+// announced length is a failure.
+void PsUpdateDownloader::partEnded(bool complete)
 {
     assertInOwnThread();
     if (!reply)
         return;
-    const int status = replyStatus();
-    if (status == 416) {
-        forgetReply();
-        packageFile.close();
-        unpackPackage();
+    if (!complete) {
+        endWithFailure(reply->errorString());
         return;
     }
-    // Qt reports a lost connection before the last data it read: that data belongs in the file
-    // too, so that the next downloader resumes after it.
-    if ((status == 200 || status == 206) && !appendAvailable())
-        return;
-    endWithFailure();
+    partFinished(replyReceived, replyLength >= 0 ? replyLength : replyReceived);
+    completeDownload();
 }
 
-void PsUpdateDownloader::endWithFailure()
+// The file keeps what arrived, so that the next downloader resumes after it.
+void PsUpdateDownloader::endWithFailure(const QString& reason)
 {
+    CEF_LOG_INFO(QStringLiteral("Update Error: download of %1 failed: %2").arg(packageUrl, reason));
     forgetReply();
     packageFile.close();
     emit downLoadFailed();
 }
 
-bool PsUpdateDownloader::acceptStatus()
+bool PsUpdateDownloader::acceptStatus(int status)
 {
-    const int status = replyStatus();
-    if (status == 0 || status == 200 || status == 206 || status == 416)
+    if (status == 200 || status == 206)
         return true;
     abandonUpdate(QStringLiteral("HTTP status %1 for %2").arg(status).arg(packageUrl));
     abortReply();
     return false;
 }
 
-bool PsUpdateDownloader::appendAvailable()
+bool PsUpdateDownloader::append(const char* data, qint64 size)
 {
     if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
         abandonUpdate(QStringLiteral("cannot open '%1' for appending: %2")
@@ -248,21 +233,14 @@ bool PsUpdateDownloader::appendAvailable()
         abortReply();
         return false;
     }
-    // One buffer for the whole download: a fresh buffer per arrival would cost a page fault
-    // for every 4 KiB received.
-    if (transferBuffer.isEmpty())
-        transferBuffer.resize(transferBufferSize);
-    qint64 taken = 0;
-    while ((taken = reply->read(transferBuffer.data(), transferBuffer.size())) > 0) {
-        if (packageFile.write(transferBuffer.constData(), taken) != taken) {
-            abandonUpdate(QStringLiteral("cannot write '%1': %2")
-                              .arg(packageFile.fileName(), packageFile.errorString()));
-            abortReply();
-            return false;
-        }
-        setReceived(receivedBytes + qint32(taken));
-        replyReceived += taken;
+    if (packageFile.write(data, size) != size) {
+        abandonUpdate(QStringLiteral("cannot write '%1': %2")
+                          .arg(packageFile.fileName(), packageFile.errorString()));
+        abortReply();
+        return false;
     }
+    setReceived(receivedBytes + qint32(size));
+    replyReceived += size;
     return true;
 }
 
@@ -274,18 +252,18 @@ void PsUpdateDownloader::completeDownload()
     unpackPackage();
 }
 
+// Safe inside the transfer's own signals: the transfer stops at once and goes later.
 void PsUpdateDownloader::forgetReply()
 {
     reply->disconnect(this);
+    reply->abort();
     reply->deleteLater();
     reply = nullptr;
 }
 
 void PsUpdateDownloader::abortReply()
 {
-    QNetworkReply* running = reply;
     forgetReply();
-    running->abort();
     packageFile.close();
 }
 
@@ -343,11 +321,6 @@ void PsUpdateDownloader::setTotal(qint32 value)
 {
     QMutexLocker lock(&mutex);
     totalBytes = value;
-}
-
-int PsUpdateDownloader::replyStatus() const
-{
-    return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
 }
 
 void PsUpdateDownloader::assertInOwnThread() const

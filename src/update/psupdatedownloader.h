@@ -1,12 +1,14 @@
 #pragma once
 // Downloads one update package into appDir + "tupdates/<kind>/", in a thread of its own,
 // resuming a partial file from its last 100 KiB boundary, then verifies and unpacks it into
-// "tupdates/<kind>/ready". Owners follow it through queued signals.
+// "tupdates/<kind>/ready". Owners follow it through queued signals. The transfer runs in the
+// download thread itself (HttpDownload), so no piece of the package crosses another thread.
+#include "update/httpdownload.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 
@@ -43,11 +45,6 @@ public:
 public slots:
     void start();
     void sendRequest();
-    void partMetaGot();
-    void partFinished(qint64 got, qint64 total);
-    void partFailed(QNetworkReply::NetworkError e);
-    void partEnded();
-    void partArrived();
 
 signals:
     void finishPart(qint64 got, qint64 total);
@@ -58,29 +55,33 @@ signals:
 private:
     void initOutput();
     void keepWholeBlocks(qint64 size);
+    void partMetaGot(const HttpDownload::Head& head);
+    void partArrived(const char* data, qint64 size);
+    void partFinished(qint64 got, qint64 total);
+    void partEnded(bool complete);
+    void readContentRange(const HttpDownload::RawHeaders& headers);
     void restartFile();
-    bool acceptStatus();
-    bool appendAvailable();
+    bool acceptStatus(int status);
+    bool append(const char* data, qint64 size);
     void completeDownload();
-    void endWithFailure();
+    void endWithFailure(const QString& reason);
     void forgetReply();
     void abortReply();
     void failPackage(const QString& reason);
     void setReceived(qint32 value);
     void setTotal(qint32 value);
-    int replyStatus() const;
     void assertInOwnThread() const;
 
     QString packageUrl;
     QString packageKind;
     QByteArray publicKeyPem;
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = nullptr;
+    HttpDownload* reply = nullptr;  // the transfer in progress
     qint32 receivedBytes = 0;
     qint32 totalBytes = 0;
     qint64 resumedFrom = 0;    // bytes the file held when the current reply was requested
     qint64 replyReceived = 0;  // bytes of the current reply written to the file
+    qint64 replyLength = -1;   // length the current reply announced, -1 for none
+    QElapsedTimer sinceProgress;
     QFile packageFile;
-    QByteArray transferBuffer;
     mutable QMutex mutex;
 };

@@ -3,6 +3,7 @@
 #include "device/firmwareflasher.h"
 #include "log/cef_log.h"
 #include "platform/filecopy.h"
+#include "update/httpdownload.h"
 #include "update/pagepackageinstaller.h"
 #include "update/psupdatedownloader.h"
 #include "update/updatehost.h"
@@ -52,6 +53,7 @@ QFrame* emptyPage(const char* name, QWidget* parent)
 updateDlg::updateDlg(UpdateHost& host, QWidget* parent) : QDialog(parent), host(host)
 {
     buildWidgets();
+    HttpDownload::prepare();  // while the offer is read, not when Update is pressed
 }
 
 updateDlg::~updateDlg()

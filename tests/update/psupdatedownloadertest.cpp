@@ -1,6 +1,7 @@
 // PsUpdateDownloader against the development server: resuming from whole 100 KiB blocks, 416,
 // dropped connections, servers that ignore ranges or omit the length, failing statuses,
-// clean-up of loose files and two kinds at once.
+// proxies, an untrusted certificate, a download ended half-way, clean-up of loose files and two
+// kinds at once.
 #include "downloadprobe.h"
 #include "logcapture.h"
 #include "testpackages.h"
@@ -10,8 +11,14 @@
 #include "zqa_test.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +28,47 @@ qint64 sizeOf(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.size() : -1;
+}
+
+// The application-wide proxy for one test; the earlier one comes back afterwards.
+class ApplicationProxy
+{
+public:
+    explicit ApplicationProxy(const QNetworkProxy& proxy) : earlier(QNetworkProxy::applicationProxy())
+    {
+        QNetworkProxy::setApplicationProxy(proxy);
+    }
+    ~ApplicationProxy() { QNetworkProxy::setApplicationProxy(earlier); }
+
+private:
+    QNetworkProxy earlier;
+};
+
+// OpenSSL's test server on a free loopback port with a self-signed certificate, serving the
+// files of folder over https; 0 when it does not come up.
+quint16 startTlsServer(QProcess& server, const QString& folder)
+{
+    const QString key = folder + "/tls.key";
+    const QString certificate = folder + "/tls.pem";
+    QProcess request;
+    request.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                              "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                              key, "-out", certificate});
+    if (!request.waitForFinished(10000) || request.exitCode() != 0)
+        return 0;
+    server.setWorkingDirectory(folder);
+    server.start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key",
+                             key, "-WWW"});
+    static const QRegularExpression acceptLine("ACCEPT 127\\.0\\.0\\.1:(\\d+)");
+    QByteArray output;
+    while (server.waitForReadyRead(5000)) {
+        output += server.readAllStandardOutput();
+        const QRegularExpressionMatch match = acceptLine.match(QString::fromUtf8(output));
+        if (match.hasMatch())
+            return quint16(match.captured(1).toUInt());
+    }
+    return 0;
 }
 
 } // namespace
@@ -44,6 +92,10 @@ private slots:
     void replyWithoutLengthCompletesAtEnd();
     void statusOutsideAcceptedAbortsReply_data();
     void statusOutsideAcceptedAbortsReply();
+    void followsProxySettings_data();
+    void followsProxySettings();
+    void untrustedCertificateFails();
+    void endedHalfWayKeepsWhatArrived();
     void removesLooseFilesOnlyInItsFolders();
     void twoKindsDownloadAtOnce();
     void urlNamedLikeUnpackingFolderInstalls_data();
@@ -279,6 +331,88 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
                              .arg(status, packageUrl(server, "html.bin")))
                  || reportedAsError,
              qPrintable(log.text()));
+}
+
+void PsUpdateDownloaderTest::followsProxySettings_data()
+{
+    QTest::addColumn<int>("proxyType");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("HTTP proxy") << int(QNetworkProxy::HttpProxy) << true;
+    QTest::newRow("caching proxy") << int(QNetworkProxy::HttpCachingProxy) << true;
+    // Only an FTP cache is configured: no proxy can carry the request, and it is never sent
+    // directly either.
+    QTest::newRow("no suitable proxy") << int(QNetworkProxy::FtpCachingProxy) << false;
+}
+
+void PsUpdateDownloaderTest::followsProxySettings()
+{
+    QFETCH(int, proxyType);
+    QFETCH(bool, carried);
+    UpdateServerProcess server({"--packages", packages.path()});
+    QVERIFY(server.start());
+    ApplicationProxy proxy(QNetworkProxy(QNetworkProxy::ProxyType(proxyType), "127.0.0.1",
+                                         server.port()));
+    LogCapture log;
+    // The host does not exist: only a proxy can answer for it (and Qt never proxies loopback).
+    const QString url = "http://update.invalid/pkg/client.bin";
+
+    DownloadProbe probe(url, "client", key);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    if (carried) {
+        QCOMPARE(probe.unpressed, QStringList{"4.0"});
+        QCOMPARE(server.requests(), QStringList{"request GET " + url + " range=bytes=0-"});
+        expectClientTree();
+    } else {
+        QCOMPARE(probe.failed, 1);
+        QVERIFY(server.requests().isEmpty());
+        QVERIFY2(log.hasLine(QString("Update Error: download of %1 failed: No suitable proxy found")
+                                 .arg(url)),
+                 qPrintable(log.text()));
+    }
+}
+
+void PsUpdateDownloaderTest::untrustedCertificateFails()
+{
+    QTemporaryDir served;
+    QVERIFY(TestPackages::writeFile(served.filePath("client.bin"), clientPackage));
+    QProcess server;
+    const quint16 port = startTlsServer(server, served.path());
+    QVERIFY2(port != 0, "openssl s_server did not start");
+    LogCapture log;
+
+    const QString url = QString("https://127.0.0.1:%1/client.bin").arg(port);
+    DownloadProbe probe(url, "client", key);
+    probe.start();
+    QTRY_VERIFY(probe.settled());
+    server.kill();
+    server.waitForFinished(5000);
+    QCOMPARE(probe.failed, 1);
+    QVERIFY(probe.parts.isEmpty());
+    QVERIFY(sizeOf(kindFolder("client") + "client.bin.download") <= 0);
+    QVERIFY2(log.text().contains(QString("Update Error: download of %1 failed: ").arg(url))
+                 && log.text().contains("certificate"),
+             qPrintable(log.text()));
+}
+
+// The dialog ends its downloads by deleting them with their threads: a transfer waiting for
+// the server stops at once and the file keeps what arrived, for the next download to resume.
+void PsUpdateDownloaderTest::endedHalfWayKeepsWhatArrived()
+{
+    constexpr int pauseMs = 20000;
+    UpdateServerProcess server({"--packages", packages.path(), "--pause-ms",
+                                QString::number(pauseMs)});
+    QVERIFY(server.start());
+    const QString localPath = kindFolder("client") + "client.bin.download";
+
+    auto probe = std::make_unique<DownloadProbe>(packageUrl(server, "client.bin"), "client", key);
+    probe->start();
+    QTRY_COMPARE(probe->downloader->receivedByteCount(), 65536);  // the first piece, then a pause
+    QElapsedTimer ending;
+    ending.start();
+    probe.reset();
+    QVERIFY(ending.elapsed() < pauseMs / 2);  // it did not wait for the server's next piece
+    QCOMPARE(sizeOf(localPath), qint64(65536));
 }
 
 void PsUpdateDownloaderTest::removesLooseFilesOnlyInItsFolders()

@@ -46,8 +46,16 @@ bool ServerRequest::parseHead(const QByteArray& head)
     return lengthOk && bodyLength >= 0 && !headers.contains("transfer-encoding");
 }
 
+// A request through a proxy names the whole URL ("http://host:port/path"); the server answers
+// it as if it were the host, as every HTTP/1.1 server must accept that form.
 QByteArray ServerRequest::path() const
 {
-    const int query = target.indexOf('?');
-    return query < 0 ? target : target.left(query);
+    QByteArray local = target;
+    const int scheme = local.indexOf("://");
+    if (scheme > 0 && !local.startsWith('/')) {
+        const int pathStart = local.indexOf('/', scheme + 3);
+        local = pathStart < 0 ? QByteArray("/") : local.mid(pathStart);
+    }
+    const int query = local.indexOf('?');
+    return query < 0 ? local : local.left(query);
 }

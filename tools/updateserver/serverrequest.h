@@ -12,11 +12,11 @@ public:
     State feed(QByteArray& buffer);
 
     QByteArray method;
-    QByteArray target;                  // as sent: path and query
+    QByteArray target;                  // as sent: path and query, or the whole URL
     QMap<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;
 
-    QByteArray path() const;  // target without its query
+    QByteArray path() const;  // target without its query (and without scheme and host)
 
 private:
     bool parseHead(const QByteArray& head);
