@@ -30,25 +30,6 @@ QByteArray BenchTools::programOutput(const QString& program, const QStringList& 
     return process.readAllStandardOutput();
 }
 
-bool BenchTools::resetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-qint64 BenchTools::statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 QByteArray BenchTools::randomBytes(qint64 size, quint32 seed)
 {
     QByteArray bytes(int(size), '\0');

@@ -1,6 +1,5 @@
 #pragma once
-// Small helpers of the update benchmarks: timing external programs, memory figures and
-// generated contents.
+// Small helpers of the update benchmarks: timing external programs and generated contents.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,10 +11,6 @@ public:
     static double timeProgram(const QString& program, const QStringList& arguments);
     // Output of a program, or empty when it fails.
     static QByteArray programOutput(const QString& program, const QStringList& arguments);
-    // Resets the process's peak resident size to its current size (Linux clear_refs).
-    static bool resetPeakMemory();
-    // A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
-    static qint64 statusKiB(const char* field);
 
     static QByteArray randomBytes(qint64 size, quint32 seed);
     // Bytes drawn from 16 values: compresses to about half, like program code.

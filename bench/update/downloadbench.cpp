@@ -1,6 +1,7 @@
 #include "downloadbench.h"
 
 #include "benchtools.h"
+#include "procstatus.h"
 #include "update/httpdownload.h"
 #include "update/psupdatedownloader.h"
 #include "update/updatestaging.h"
@@ -104,7 +105,7 @@ DownloadBench::Measure DownloadBench::downloadOnce(const QString& url)
         downloader, &PsUpdateDownloader::downLoadFinished, downloader,
         [&] {
             measure.seconds = secondsSince(start);
-            measure.peakMiB = double(BenchTools::statusKiB("VmHWM") - baselineKiB) / 1024.0;
+            measure.peakMiB = double(procstatus::statusKiB("VmHWM") - baselineKiB) / 1024.0;
             measure.bytes = downloader->receivedByteCount();
         },
         Qt::DirectConnection);
@@ -114,8 +115,8 @@ DownloadBench::Measure DownloadBench::downloadOnce(const QString& url)
     QObject::connect(downloader, &PsUpdateDownloader::downLoadFailed, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    BenchTools::resetPeakMemory();
-    baselineKiB = BenchTools::statusKiB("VmRSS");
+    procstatus::resetPeakMemory();
+    baselineKiB = procstatus::statusKiB("VmRSS");
     start = std::chrono::steady_clock::now();
     thread->start();
     loop.exec();
