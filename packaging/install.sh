@@ -37,7 +37,7 @@ EOF
 say() { printf '%s\n' "$*"; }
 fail() { printf 'install.sh: %s\n' "$*" >&2; exit 1; }
 
-# XDG base folders; a relative value is invalid and ignored, as the specification says.
+# XDG base folders; a relative value is invalid and ignored, as the XDG Base Directory rules say.
 xdg_folder() {
     case "${1:-}" in
         /*) printf '%s' "$1" ;;
