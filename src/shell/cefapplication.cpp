@@ -4,6 +4,7 @@
 #include "log/cef_log.h"
 #include "crash/crashhandler.h"
 #include "device/devices_handler.h"
+#include "platform/executablename.h"
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
 #include "shell/applicationupdatehost.h"
@@ -133,7 +134,8 @@ void cefApplication::startShell()
     // Dumps record the installed client version.
     if (!confValue(QStringLiteral("version")).isEmpty())
         setApplicationVersion(confValue(QStringLiteral("version")));
-    crash::installHandler(QCoreApplication::applicationDirPath(), QStringLiteral("CrashReporter"));
+    crash::installHandler(QCoreApplication::applicationDirPath(),
+                          platform::executableFileName(QStringLiteral("CrashReporter")));
     appInstance = this;
     // A logout or `kill` ends the program like its own Exit: documents written, updater started.
     platform::watchTerminationRequests(this, [this] { on_closeApp(); });

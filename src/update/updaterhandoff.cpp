@@ -2,6 +2,7 @@
 
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
+#include "platform/executablename.h"
 #include "platform/filecopy.h"
 #include "update/updatestaging.h"
 
@@ -26,7 +27,7 @@ QString appDir()
 
 QString updaterName()
 {
-    return QStringLiteral("Updater");
+    return platform::executableFileName(QStringLiteral("Updater"));
 }
 
 QString stagedClientFolder()

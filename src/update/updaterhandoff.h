@@ -10,7 +10,8 @@
 
 namespace UpdaterHandoff {
 
-// "Updater", the updater program's name in the application directory.
+// The updater program's file name in the application directory: "Updater" ("Updater.exe" on
+// Windows).
 QString updaterName();
 // appDir + "tupdates/client/ready".
 QString stagedClientFolder();

@@ -5,6 +5,7 @@
 #include "clientinstaller.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
+#include "platform/executablename.h"
 #include "platform/processlist.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,11 @@ namespace {
 constexpr int waitForExitMs = 60000;
 constexpr int pollMs = 100;
 
-// True once no process runs the program at this path.
+// True once no process runs the program at this path. The running programs' paths come in the
+// system's native form (backslashes on Windows), so the wanted path is put into that form too.
 bool waitUntilNotRunning(const QString& program)
 {
-    const QString wanted = QFileInfo(program).canonicalFilePath();
+    const QString wanted = QDir::toNativeSeparators(QFileInfo(program).canonicalFilePath());
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < waitForExitMs) {
@@ -44,7 +46,8 @@ void startProgram(const QString& program, const QString& folder)
 
 int update(const QString& folder)
 {
-    const QString program = folder + QStringLiteral("/velk");
+    const QString program =
+        folder + QLatin1Char('/') + platform::executableFileName(QStringLiteral("velk"));
     const QString staged = folder + QStringLiteral("/tupdates/client/ready");
     int result = 1;
     if (!waitUntilNotRunning(program)) {

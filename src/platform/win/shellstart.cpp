@@ -9,8 +9,9 @@
 namespace platform::win {
 namespace {
 
-// The program's own names carry no ".exe" (the same names serve every platform); the shell
-// gets the file's real name instead of being left to guess it.
+// A program named without an extension gets ".exe": the shell gets the file's real name
+// instead of being left to guess it. The program's own names already carry it
+// (platform::executableFileName).
 std::wstring withProgramExtension(const std::wstring& program)
 {
     const size_t nameStart = program.find_last_of(L"\\/");
