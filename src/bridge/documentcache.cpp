@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const std::string kNoText;
@@ -17,10 +19,14 @@ bool DocumentCache::open(const QString& path)
 {
     if (documentCache.contains(path))
         return true;
-    std::optional<std::string> text = platform::readTextFileBytes(path);
+    std::optional<std::string> text = platform::readFileBytes(path);
     if (!text)
         return false;
-    if (!utf8text::isPlain(*text)) {
+    if (utf8text::isPlain(*text)) {
+        // The text file reader decodes, then drops every carriage return; in well-formed UTF-8
+        // a carriage return byte is always the character, so dropping the bytes is the same.
+        text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+    } else {
         // What is no UTF-8, and byte order marks, are read as the text file reader reads them.
         const std::optional<QString> decoded = platform::readTextFile(path);
         if (!decoded)

@@ -31,12 +31,12 @@ std::optional<QString> readTextFile(const QString& path)
     return in.readAll();
 }
 
-std::optional<std::string> readTextFileBytes(const QString& path)
+std::optional<std::string> readFileBytes(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Read until the end, whatever size the file claims (text mode drops carriage returns).
+    // Read until the end, whatever size the file claims.
     std::string bytes(std::size_t(qMax<qint64>(file.size(), 0)) + 1, '\0');
     std::size_t length = 0;
     for (;;) {

@@ -13,10 +13,9 @@ namespace platform {
 // The file's text; nothing when it cannot be opened.
 std::optional<QString> readTextFile(const QString& path);
 
-// The file's bytes as readTextFile reads them before decoding (line ends already in text
-// mode); nothing when it cannot be opened. For a caller that keeps UTF-8 and decodes only what
-// is not.
-std::optional<std::string> readTextFileBytes(const QString& path);
+// The file's bytes as they are on disk; nothing when it cannot be opened. For a caller that
+// keeps UTF-8 and decodes only what is not.
+std::optional<std::string> readFileBytes(const QString& path);
 
 // Replaces the file with text. False, with the old file untouched, when the text could not be
 // written completely.

@@ -88,6 +88,7 @@ void TestDocumentCache::readTextKeptAsRead_data()
     QTest::newRow("two byte order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<r/>\n");
     QTest::newRow("UTF-16 with its byte order mark") << QByteArray("\xFF\xFE<\0r\0/\0>\0", 10);
     QTest::newRow("not UTF-8, carriage returns") << QByteArray("<r a=\"\xE9\"/>\r\n<s/>\r\n");
+    QTest::newRow("carriage return inside a character") << QByteArray("<r a=\"\xC3\r\xA9\"/>\n");
 }
 
 // Read, then written back unchanged (a reset onto itself marks it).

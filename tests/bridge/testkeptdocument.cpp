@@ -173,11 +173,14 @@ void TestKeptDocument::requestsInAnyOrderAnswerTheCachedText()
             for (int k = 0; k < 3; ++k)
                 expected[file + QString::number(k)] = expected[other + QString::number(k)];
             break;
-        case 4:
-            QVERIFY2(bridge.request(QStringLiteral(R"({"funcname":"savexml"})"))
-                         == QStringLiteral("ok:save xml success"),
+        case 4: {
+            // With nothing cached yet there is nothing to write and the command stays silent.
+            const QString saved = bridge.cache.isEmpty() ? QStringLiteral("none")
+                                                         : QStringLiteral("ok:save xml success");
+            QVERIFY2(bridge.request(QStringLiteral(R"({"funcname":"savexml"})")) == saved,
                      qPrintable(where));
             break;
+        }
         case 5:
             // Someone else rewrites the file: the cache, once it holds the document, does not
             // read it again, so neither answers nor the next write-out may show this.
