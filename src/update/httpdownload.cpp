@@ -140,7 +140,10 @@ void HttpDownload::start(const QUrl& url, const RawHeaders& requestHeaders)
         if (error.isEmpty())
             error = QStringLiteral("cannot set up the transfer of %1").arg(url.toString());
         release();
-        QTimer::singleShot(0, this, [this] { emit ended(false); });
+        QTimer::singleShot(0, this, [this] {
+            if (!aborted)
+                emit ended(false);
+        });
         return;
     }
     curl_multi_add_handle(multiOf(multi), easyOf(easy));  // asks for a first time-out at once
@@ -228,11 +231,12 @@ size_t HttpDownload::takeHeaderLine(char* data, size_t size, size_t count, void*
 
 void HttpDownload::headerLine(const QByteArray& line)
 {
-    if (headDone)
+    if (headHandedOn)
         return;  // trailers after a chunked body: the head was handed on already
     const QByteArray text = line.trimmed();
     if (text.startsWith("HTTP/")) {  // a new answer: an interim one may have come before
         head = Head();
+        headComplete = false;
         return;
     }
     if (!text.isEmpty()) {
@@ -249,14 +253,27 @@ void HttpDownload::headerLine(const QByteArray& line)
     curl_easy_getinfo(easyOf(easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     head.status = int(status);
     head.contentLength = length;
-    headDone = true;
+    // Not handed on yet: curl answers a request for credentials (a proxy's 407) itself and
+    // passes on only the body of the answer that follows, so the head that counts is the one
+    // in front of the first body byte, or the last one of a transfer without a body.
+    headComplete = true;
+}
+
+void HttpDownload::handOnHead()
+{
+    if (!headComplete || headHandedOn)
+        return;
+    headHandedOn = true;
     emit headReceived(head);
 }
 
 size_t HttpDownload::takeBody(char* data, size_t size, size_t count, void* self)
 {
     auto* download = static_cast<HttpDownload*>(self);
-    if (download->aborted || !download->headDone)
+    if (download->aborted || !download->headComplete)
+        return 0;
+    download->handOnHead();
+    if (download->aborted)
         return 0;
     emit download->dataReceived(data, qint64(size * count));
     return download->aborted ? 0 : size * count;
@@ -334,9 +351,12 @@ void HttpDownload::collectResult()
             error = QString::fromUtf8(errorBuffer.constData());
             if (error.isEmpty())
                 error = QString::fromUtf8(curl_easy_strerror(result));
+        } else {
+            handOnHead();  // an answer without a body
         }
         release();
-        emit ended(result == CURLE_OK);
+        if (!aborted)
+            emit ended(result == CURLE_OK);
         return;
     }
 }

@@ -59,7 +59,9 @@ public:
     static QByteArray curlProxyUrl(const QNetworkProxy& proxy);
 
 signals:
-    // Emitted once the answer's head is complete (interim 1xx answers are skipped).
+    // Emitted once, with the head of the answer whose body is handed on (interim 1xx answers and
+    // the requests for credentials that curl answers itself are skipped), before its first
+    // piece of body, or before ended() when there is none.
     void headReceived(const HttpDownload::Head& head);
     // A piece of the body, in order; valid only during the call.
     void dataReceived(const char* data, qint64 size);
@@ -73,6 +75,7 @@ private:
     static int watchSocket(void* easy, int socket, int what, void* self, void* socketData);
     static int scheduleTimeout(void* multi, long timeoutMs, void* self);
     void headerLine(const QByteArray& line);
+    void handOnHead();
     void setSocketInterest(int socket, int what);
     void watch(int socket, bool write, bool wanted);
     void drive(int socket, int events);
@@ -86,7 +89,8 @@ private:
     QHash<int, QPair<QSocketNotifier*, QSocketNotifier*>> notifiers;  // read, write
     QTimer timeout;
     Head head;
-    bool headDone = false;
+    bool headComplete = false;  // the answer's head is read; the next answer may replace it
+    bool headHandedOn = false;
     bool aborted = false;
     bool insideCurl = false;
     QString error;

@@ -336,22 +336,31 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
 void PsUpdateDownloaderTest::followsProxySettings_data()
 {
     QTest::addColumn<int>("proxyType");
+    QTest::addColumn<QString>("credentials"); // user:password the proxy wants, or empty
     QTest::addColumn<bool>("carried");
-    QTest::newRow("HTTP proxy") << int(QNetworkProxy::HttpProxy) << true;
-    QTest::newRow("caching proxy") << int(QNetworkProxy::HttpCachingProxy) << true;
+    QTest::newRow("HTTP proxy") << int(QNetworkProxy::HttpProxy) << QString() << true;
+    QTest::newRow("caching proxy") << int(QNetworkProxy::HttpCachingProxy) << QString() << true;
+    // The proxy's 407 is answered with the configured credentials; its head is not the answer.
+    QTest::newRow("proxy wanting credentials")
+        << int(QNetworkProxy::HttpProxy) << QString("keyboard:s3cret") << true;
     // Only an FTP cache is configured: no proxy can carry the request, and it is never sent
     // directly either.
-    QTest::newRow("no suitable proxy") << int(QNetworkProxy::FtpCachingProxy) << false;
+    QTest::newRow("no suitable proxy") << int(QNetworkProxy::FtpCachingProxy) << QString() << false;
 }
 
 void PsUpdateDownloaderTest::followsProxySettings()
 {
     QFETCH(int, proxyType);
+    QFETCH(QString, credentials);
     QFETCH(bool, carried);
-    UpdateServerProcess server({"--packages", packages.path()});
+    QStringList serverArguments{"--packages", packages.path()};
+    if (!credentials.isEmpty())
+        serverArguments << "--proxy-credentials" << credentials;
+    UpdateServerProcess server(serverArguments);
     QVERIFY(server.start());
     ApplicationProxy proxy(QNetworkProxy(QNetworkProxy::ProxyType(proxyType), "127.0.0.1",
-                                         server.port()));
+                                         server.port(), credentials.section(':', 0, 0),
+                                         credentials.section(':', 1)));
     LogCapture log;
     // The host does not exist: only a proxy can answer for it (and Qt never proxies loopback).
     const QString url = "http://update.invalid/pkg/client.bin";
@@ -361,7 +370,11 @@ void PsUpdateDownloaderTest::followsProxySettings()
     QTRY_VERIFY(probe.settled());
     if (carried) {
         QCOMPARE(probe.unpressed, QStringList{"4.0"});
-        QCOMPARE(server.requests(), QStringList{"request GET " + url + " range=bytes=0-"});
+        // A proxy wanting credentials sees the request once without them first.
+        const QString request = "request GET " + url + " range=bytes=0-";
+        const QStringList requests = credentials.isEmpty() ? QStringList{request}
+                                                           : QStringList{request, request};
+        QCOMPARE(server.requests(), requests);
         expectClientTree();
     } else {
         QCOMPARE(probe.failed, 1);

@@ -25,6 +25,7 @@ QByteArray reasonPhrase(int status)
     case 206: return "Partial Content";
     case 302: return "Found";
     case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -70,6 +71,11 @@ void ServerConnection::logRequest() const
 
 void ServerConnection::answer()
 {
+    if (!proxyCredentialsAccepted()) {
+        sendSmall(407, "text/plain", "proxy credentials required\n",
+                  {{"Proxy-Authenticate", "Basic realm=\"updates\""}});
+        return;
+    }
     const QByteArray path = request.path();
     if (path == "/api/echo")
         answerEcho();
@@ -79,6 +85,16 @@ void ServerConnection::answer()
         answerPackage();
     else
         sendSmall(404, "text/plain", "not found\n");
+}
+
+// A request in absolute form comes through a proxy; when the server plays one that wants
+// credentials, it must carry them.
+bool ServerConnection::proxyCredentialsAccepted() const
+{
+    if (options.proxyCredentials.isEmpty() || !request.target.startsWith("http"))
+        return true;
+    return request.headers.value("proxy-authorization")
+           == "Basic " + options.proxyCredentials.toBase64();
 }
 
 // Tells the client what arrived, so that tests can check the request a client built.

@@ -26,6 +26,7 @@ private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     void answer();
+    bool proxyCredentialsAccepted() const;
     void answerEcho();
     void answerUpgrade();
     void answerPackage();

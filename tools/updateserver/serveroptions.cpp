@@ -25,6 +25,9 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
         {QStringLiteral("no-length"), QStringLiteral("omit Content-Length of package bodies")},
         {QStringLiteral("pause-ms"), QStringLiteral("pause after every 64 KiB of a body"),
          QStringLiteral("ms")},
+        {QStringLiteral("proxy-credentials"),
+         QStringLiteral("answer proxied requests without these Basic credentials with 407"),
+         QStringLiteral("user:password")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -40,6 +43,7 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
     options->packagesFolder = parser.value(QStringLiteral("packages"));
     options->ignoreRange = parser.isSet(QStringLiteral("ignore-range"));
     options->omitLength = parser.isSet(QStringLiteral("no-length"));
+    options->proxyCredentials = parser.value(QStringLiteral("proxy-credentials")).toUtf8();
     bool statusOk = true;
     if (parser.isSet(QStringLiteral("fail-status")))
         options->failStatus = parser.value(QStringLiteral("fail-status")).toInt(&statusOk);

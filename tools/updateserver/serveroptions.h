@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ struct ServerOptions {
     qint64 dropAfter = -1;      // close the connection after this many body bytes
     bool omitLength = false;    // send package bodies without Content-Length
     int pauseMs = 0;            // pause after every 64 KiB of a package body
+    QByteArray proxyCredentials;  // "user:password" a proxied request must carry (Basic)
 
     // Parses the command line; false with *error set on a bad switch.
     static bool parse(const QStringList& arguments, ServerOptions* options, QString* error);
