@@ -1,6 +1,8 @@
 #include "procstatus.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 
 #include <malloc.h>
@@ -49,6 +51,35 @@ qint64 cpuTicks(const QString& statPath)
 long ticksPerSecond()
 {
     return sysconf(_SC_CLK_TCK);
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The parent follows the command name, which is in brackets and may hold blanks.
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+QList<qint64> processTree(qint64 root)
+{
+    QMap<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid)
+            parents.insert(pid, parentOf(pid));
+    }
+    QList<qint64> tree{root};
+    for (int i = 0; i < tree.size(); ++i) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (it.value() == tree.at(i))
+                tree << it.key();
+        }
+    }
+    return tree;
 }
 
 } // namespace procstatus

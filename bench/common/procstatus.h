@@ -1,6 +1,7 @@
 #pragma once
 // Memory and CPU figures of processes, from /proc.
 
+#include <QList>
 #include <QString>
 
 namespace procstatus {
@@ -15,5 +16,9 @@ qint64 statusKiB(const char* field);
 // it is gone. statPath is /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat.
 qint64 cpuTicks(const QString& statPath);
 long ticksPerSecond();
+// The process and every process below it, the root first.
+QList<qint64> processTree(qint64 root);
+// The parent of a process; 0 when it is gone.
+qint64 parentOf(qint64 pid);
 
 } // namespace procstatus

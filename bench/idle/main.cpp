@@ -36,32 +36,6 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-// The process and every process below it.
-QList<qint64> processTree(qint64 root)
-{
-    QMap<qint64, qint64> parents;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        parents.insert(pid, fields.value(1).toLongLong());
-    }
-    QList<qint64> tree{root};
-    for (int i = 0; i < tree.size(); ++i) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(i))
-                tree << it.key();
-        }
-    }
-    return tree;
-}
-
 qint64 treeTicks(const QList<qint64>& tree)
 {
     qint64 ticks = 0;
@@ -142,8 +116,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const QList<qint64> programTree = processTree(program.processId());
-    const QList<qint64> bareTree = processTree(bare.processId());
+    const QList<qint64> programTree = procstatus::processTree(program.processId());
+    const QList<qint64> bareTree = procstatus::processTree(bare.processId());
     const qint64 programBefore = treeTicks(programTree);
     const qint64 bareBefore = treeTicks(bareTree);
     const QMap<QString, qint64> threadsBefore = threadTimes(program.processId());

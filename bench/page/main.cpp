@@ -12,6 +12,7 @@
 
 #include "devtoolsclient.h"
 #include "processmemory.h"
+#include "stats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,19 +121,13 @@ Run measure(const QString& appDir)
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 Run medianOf(const std::vector<Run>& runs)
 {
     auto column = [&](double Run::*field) {
         std::vector<double> values;
         for (const Run& run : runs)
             values.push_back(run.*field);
-        return median(values);
+        return benchstats::median(values);
     };
     return Run{column(&Run::startToShownMs), column(&Run::pageClockMs), column(&Run::totalMiB),
                column(&Run::rendererMiB), column(&Run::heapMiB)};

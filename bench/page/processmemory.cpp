@@ -1,6 +1,7 @@
 #include "processmemory.h"
 
-#include <QDir>
+#include "procstatus.h"
+
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -11,14 +12,6 @@ QByteArray readProc(int pid, const char* name)
 {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int parentOf(int pid)
-{
-    // The parent follows the command name, which is in parentheses and may hold spaces.
-    const QByteArray stat = readProc(pid, "stat");
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return fields.value(1).toInt();
 }
 
 qint64 pssOf(int pid)
@@ -39,26 +32,16 @@ QString roleOf(int pid)
 
 QList<ProcessMemory> processTreeMemory(int rootPid)
 {
-    QMap<int, int> parents;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (isPid)
-            parents.insert(pid, parentOf(pid));
-    }
-    QList<int> tree{rootPid};
-    for (int i = 0; i < tree.size(); ++i)
-        for (auto it = parents.begin(); it != parents.end(); ++it)
-            if (it.value() == tree.at(i))
-                tree.append(it.key());
-    QMap<int, QString> roles;
-    for (int pid : tree)
-        roles.insert(pid, pid == rootPid ? QStringLiteral("browser") : roleOf(pid));
+    const QList<qint64> tree = procstatus::processTree(rootPid);
+    QMap<qint64, QString> roles;
+    for (qint64 pid : tree)
+        roles.insert(pid, pid == rootPid ? QStringLiteral("browser") : roleOf(int(pid)));
     QList<ProcessMemory> result;
-    for (int pid : tree) {
+    for (qint64 pid : tree) {
         // Renderers are forked from the zygote and keep its command line.
-        const bool forkedByZygote = roles.value(parents.value(pid)) == QLatin1String("zygote");
-        result.append(ProcessMemory{pid, forkedByZygote ? QStringLiteral("renderer") : roles.value(pid), pssOf(pid)});
+        const bool forkedByZygote = roles.value(procstatus::parentOf(pid)) == QLatin1String("zygote");
+        result.append(ProcessMemory{int(pid), forkedByZygote ? QStringLiteral("renderer") : roles.value(pid),
+                                    pssOf(int(pid))});
     }
     return result;
 }
