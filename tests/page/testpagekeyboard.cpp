@@ -3,12 +3,12 @@
 // keyboard plugged in later getting the profile, settings that survive a restart, the
 // keyboard's own reports, the window's size commands and screenshots of the main views.
 
-#include "pagetest.h"
+#include "keyboardpagetest.h"
 #include "zqa_test.h"
 
 #include <QtTest>
 
-class TestPageKeyboard : public PageTest {
+class TestPageKeyboard : public KeyboardPageTest {
     Q_OBJECT
 
 private slots:
@@ -56,7 +56,6 @@ private slots:
     void pluggedKeyboardGetsProfileAndSettingsSurviveRestart()
     {
         DevToolsClient& page = this->page();
-        QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), 5000);
 
         session->devsim({"unplug", PageSession::kKeyboard});
@@ -88,7 +87,6 @@ private slots:
     void keyboardReportsChangeTheProfile()
     {
         DevToolsClient& page = this->page();
-        QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         session->devsim({"keydata", PageSession::kKeyboard, "0232"});
         QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50 %')", 5000),
                  qPrintable(page.lastError()));
@@ -102,7 +100,6 @@ private slots:
     void windowSizeCommandsAndScreenshots()
     {
         DevToolsClient& page = this->page();
-        QVERIFY(page.waitFor("document.querySelector('#device-list')"));
         QCOMPARE(session->windowGeometry().size(), QSize(1024, 700));
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(!session->screenshot("modes-1024x700").isEmpty());
