@@ -10,25 +10,11 @@
 #include <QTest>
 #include <QThread>
 
-#include <unistd.h>
-
 const QString PageSession::kKeyboard = QStringLiteral("ZQA300");
 
 namespace {
 
 const QString kTitle = QStringLiteral("ZQA300 gaming keyboard");
-
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -48,22 +34,16 @@ QString PageSession::outputFolder()
 
 bool PageSession::prepare()
 {
-    root = std::make_unique<QTemporaryDir>();
-    const QString built = QStringLiteral(ZQA_APP_DIR);
-    QDir().mkpath(appPath(QString()));
-    for (const char* file : {"velk", "libdc.so", "devsim-ctl"}) {
-        if (!QFile::copy(built + "/" + file, appPath(file))) {
-            message = QStringLiteral("cannot copy %1").arg(file);
-            return false;
-        }
-    }
-    if (!copyTree(built + "/view", appPath("view"))
-        || !copyTree(built + "/Resources", appPath("Resources"))
-        || !QDir().mkpath(homePath(".config")) || !QDir().mkpath(homePath("Documents"))
-        || !QDir().mkpath(root->filePath("tmp"))) {
+    program = std::make_unique<ProgramFixture>();
+    home = std::make_unique<QTemporaryDir>();
+    if (!program->isReady() || !program->addSimulator() || !home->isValid()
+        || !QDir().mkpath(homePath(".config")) || !QDir().mkpath(homePath("Documents"))) {
         message = QStringLiteral("cannot lay out the application directory");
         return false;
     }
+    program->setEnvironment("DEVSIM_STATE", appPath("devsim-state"));
+    program->setEnvironment("HOME", homePath(QString()));
+    program->setEnvironment("XDG_CONFIG_HOME", homePath(".config"));
     // The copy's page starts from the shipped documents, whatever a developer left in build/.
     QFile::remove(appPath("view/xml/configuration.xml"));
     return QFile::copy(QStringLiteral(ZQA_SOURCE_DIR "/view/xml/configuration.xml"),
@@ -74,36 +54,22 @@ bool PageSession::prepare()
 
 QString PageSession::appPath(const QString& relative) const
 {
-    return root->filePath(QStringLiteral("app/") + relative);
+    return program->appDir() + QLatin1Char('/') + relative;
 }
 
 QString PageSession::homePath(const QString& relative) const
 {
-    return root->filePath(QStringLiteral("home/") + relative);
+    return home->filePath(relative);
 }
 
 bool PageSession::start(const QStringList& arguments)
 {
-    port = DevToolsClient::freePort();
-    process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
-    environment.insert("DEVSIM_STATE", appPath("devsim-state"));
-    environment.insert("HOME", homePath(QString()));
-    environment.insert("XDG_CONFIG_HOME", homePath(".config"));
-    environment.insert("TMPDIR", root->filePath("tmp"));
-    if (geteuid() == 0)
-        environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(appPath(QString()));
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(appPath("velk"), arguments);
+    process = program->start(arguments);
     if (!process->waitForStarted(10000)) {
         message = QStringLiteral("velk did not start");
         return false;
     }
-    if (!devtools.connectToPage(port, QStringLiteral("/view/index.html"))
+    if (!devtools.connectToPage(program->debuggingPort(), QStringLiteral("/view/index.html"))
         || !devtools.waitFor(QStringLiteral("document.documentElement.dataset.ready === 'true'"), 30000)) {
         message = devtools.lastError();
         return false;
@@ -121,7 +87,7 @@ void PageSession::stop()
         process->kill();
         process->waitForFinished(5000);
     }
-    process.reset();
+    process = nullptr;
     // The next copy must not find this one's window or single-instance socket.
     for (int i = 0; i < 50 && !x11windows::withTitle(kTitle).isEmpty(); ++i)
         QThread::msleep(100);
@@ -136,7 +102,7 @@ bool PageSession::restart()
 QByteArray PageSession::devsim(const QStringList& arguments) const
 {
     QProcess tool;
-    tool.start(appPath("devsim-ctl"), QStringList{"--state", appPath("devsim-state")} + arguments);
+    tool.start(QStringLiteral(ZQA_APP_DIR "/devsim-ctl"), QStringList{"--state", appPath("devsim-state")} + arguments);
     tool.waitForFinished(10000);
     return tool.readAllStandardOutput().trimmed();
 }

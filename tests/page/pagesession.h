@@ -1,10 +1,11 @@
 #pragma once
-// One run of the real program for the page's end-to-end tests: a private copy of the
-// application directory with the simulated keyboard (its own state folder and home folder),
-// started on the test's display with remote debugging on loopback, and the page driven through
+// One run of the real program for the page's end-to-end tests: the program's fixture (a private
+// copy of the application directory, started on the test's display with remote debugging on
+// loopback) with the simulated keyboard and a home folder of its own, and the page driven through
 // the DevTools protocol.
 
 #include "devtoolsclient.h"
+#include "programfixture.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -63,9 +64,9 @@ public:
     QString error() const { return message; }
 
 private:
-    std::unique_ptr<QTemporaryDir> root;
-    std::unique_ptr<QProcess> process;
+    std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<QTemporaryDir> home;
+    QProcess* process = nullptr; // owned by the fixture
     DevToolsClient devtools;
-    int port = 0;
     QString message;
 };
