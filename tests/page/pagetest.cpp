@@ -18,3 +18,9 @@ QString PageTest::text(const QString& selector)
 {
     return page().evaluate(QStringLiteral("document.querySelector('%1')?.textContent ?? ''").arg(selector)).toString();
 }
+
+bool PageTest::retype(const QString& selector, const QString& value)
+{
+    return page().click(selector) && session->pressKeys({"ctrl+a"}) && page().insertText(value)
+        && session->pressKeys({"Tab"});
+}

@@ -14,6 +14,8 @@ protected:
     DevToolsClient& page() { return session->page(); }
     // The text of the first element matching `selector`, or empty.
     QString text(const QString& selector);
+    // Replaces the text of the field `selector` as a user does (select all, type, Tab away).
+    bool retype(const QString& selector, const QString& value);
 
     std::unique_ptr<PageSession> session;
 

@@ -56,10 +56,7 @@ private slots:
         DevToolsClient& page = this->page();
         QVERIFY(page.click("#nav [data-view=macros]"));
         QVERIFY(page.click("#macro-new"));
-        QVERIFY(page.click("#macro-name"));
-        QVERIFY(session->pressKeys({"ctrl+a"}));
-        QVERIFY(page.insertText("Combo"));
-        QVERIFY(session->pressKeys({"Tab"}));
+        QVERIFY(retype("#macro-name", "Combo"));
 
         QVERIFY(page.click("#macro-record"));
         QVERIFY(page.waitFor("document.querySelector('#macro-recording')"));
@@ -88,10 +85,7 @@ private slots:
         QVERIFY(page.click("#macro-steps li[data-index='3'] .danger"));
         QVERIFY(page.waitFor("document.querySelectorAll('#macro-steps li').length === 6"));
         QVERIFY(page.click("#macro-delays-fixed"));
-        QVERIFY(page.click("#macro-fixed-delay"));
-        QVERIFY(session->pressKeys({"ctrl+a"}));
-        QVERIFY(page.insertText("40"));
-        QVERIFY(session->pressKeys({"Tab"}));
+        QVERIFY(retype("#macro-fixed-delay", "40"));
         QVERIFY(page.waitFor("document.querySelector('#macro-memory').textContent.includes('This macro: 28 bytes')"));
         QVERIFY(page.click("#macro-write"));
         QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('28 bytes')", 5000));
