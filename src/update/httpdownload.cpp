@@ -179,7 +179,8 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
         error = QStringLiteral("No suitable proxy found");  // Qt's words for the same refusal
         return false;
     }
-    proxy = curlProxyUrl(chosen.proxy);  // empty: no proxy, whatever curl's environment says
+    // empty: no proxy, whatever curl's environment says (curl keeps its own copy)
+    const QByteArray proxy = curlProxyUrl(chosen.proxy);
     errorBuffer.fill('\0', CURL_ERROR_SIZE);
     CURL* e = easyOf(easy);
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toEncoded().constData()) == CURLE_OK;
@@ -288,13 +289,7 @@ int HttpDownload::watchSocket(void*, int socket, int what, void* self, void*)
 void HttpDownload::setSocketInterest(int socket, int what)
 {
     if (what == CURL_POLL_REMOVE) {
-        const auto pair = notifiers.take(socket);
-        for (QSocketNotifier* notifier : {pair.first, pair.second}) {
-            if (notifier) {
-                notifier->setEnabled(false);
-                notifier->deleteLater();  // it may be the one whose signal is running
-            }
-        }
+        dropNotifiers(notifiers.take(socket));
         return;
     }
     watch(socket, false, what & CURL_POLL_IN);
@@ -314,6 +309,16 @@ void HttpDownload::watch(int socket, bool write, bool wanted)
     }
     if (notifier)
         notifier->setEnabled(wanted);
+}
+
+void HttpDownload::dropNotifiers(const QPair<QSocketNotifier*, QSocketNotifier*>& pair)
+{
+    for (QSocketNotifier* notifier : {pair.first, pair.second}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();  // it may be the one whose signal is running
+        }
+    }
 }
 
 int HttpDownload::scheduleTimeout(void*, long timeoutMs, void* self)
@@ -376,13 +381,7 @@ void HttpDownload::release()
     }
     curl_slist_free_all(static_cast<curl_slist*>(headerList));
     headerList = nullptr;
-    for (const auto& pair : qAsConst(notifiers)) {
-        for (QSocketNotifier* notifier : {pair.first, pair.second}) {
-            if (notifier) {
-                notifier->setEnabled(false);
-                notifier->deleteLater();
-            }
-        }
-    }
+    for (const auto& pair : qAsConst(notifiers))
+        dropNotifiers(pair);
     notifiers.clear();
 }

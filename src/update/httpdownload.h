@@ -78,6 +78,7 @@ private:
     void handOnHead();
     void setSocketInterest(int socket, int what);
     void watch(int socket, bool write, bool wanted);
+    static void dropNotifiers(const QPair<QSocketNotifier*, QSocketNotifier*>& pair);
     void drive(int socket, int events);
     void collectResult();
     void release();
@@ -94,7 +95,6 @@ private:
     bool aborted = false;
     bool insideCurl = false;
     QString error;
-    QByteArray proxy;
     QByteArray errorBuffer;
 };
 

@@ -113,7 +113,6 @@ void PsUpdateDownloader::sendRequest()
         forgetReply();
     reply = new HttpDownload(this);
     resumedFrom = receivedBytes;
-    replyReceived = 0;
     replyLength = -1;
     connect(reply, &HttpDownload::headReceived, this, &PsUpdateDownloader::partMetaGot);
     connect(reply, &HttpDownload::dataReceived, this, &PsUpdateDownloader::partArrived);
@@ -132,8 +131,7 @@ void PsUpdateDownloader::partMetaGot(const HttpDownload::Head& head)
     if (head.status == 416) {
         // Range not satisfiable: the file is already complete. Unpacked on the next turn of
         // the event loop, once the transfer is out of the way.
-        forgetReply();
-        packageFile.close();
+        endTransfer();
         QTimer::singleShot(0, this, &PsUpdateDownloader::unpackPackage);
         return;
     }
@@ -180,7 +178,7 @@ void PsUpdateDownloader::partArrived(const char* data, qint64 size)
         return;
     if (sinceProgress.elapsed() >= progressIntervalMs) {
         sinceProgress.restart();
-        partFinished(replyReceived, replyLength);
+        partFinished(receivedInReply(), replyLength);
     }
 }
 
@@ -203,7 +201,7 @@ void PsUpdateDownloader::partEnded(bool complete)
         endWithFailure(reply->errorString());
         return;
     }
-    partFinished(replyReceived, replyLength >= 0 ? replyLength : replyReceived);
+    partFinished(receivedInReply(), replyLength >= 0 ? replyLength : receivedInReply());
     completeDownload();
 }
 
@@ -211,8 +209,7 @@ void PsUpdateDownloader::partEnded(bool complete)
 void PsUpdateDownloader::endWithFailure(const QString& reason)
 {
     CEF_LOG_INFO(QStringLiteral("Update Error: download of %1 failed: %2").arg(packageUrl, reason));
-    forgetReply();
-    packageFile.close();
+    endTransfer();
     emit downLoadFailed();
 }
 
@@ -221,7 +218,7 @@ bool PsUpdateDownloader::acceptStatus(int status)
     if (status == 200 || status == 206)
         return true;
     abandonUpdate(QStringLiteral("HTTP status %1 for %2").arg(status).arg(packageUrl));
-    abortReply();
+    endTransfer();
     return false;
 }
 
@@ -230,24 +227,22 @@ bool PsUpdateDownloader::append(const char* data, qint64 size)
     if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
         abandonUpdate(QStringLiteral("cannot open '%1' for appending: %2")
                           .arg(packageFile.fileName(), packageFile.errorString()));
-        abortReply();
+        endTransfer();
         return false;
     }
     if (packageFile.write(data, size) != size) {
         abandonUpdate(QStringLiteral("cannot write '%1': %2")
                           .arg(packageFile.fileName(), packageFile.errorString()));
-        abortReply();
+        endTransfer();
         return false;
     }
     setReceived(receivedBytes + qint32(size));
-    replyReceived += size;
     return true;
 }
 
 void PsUpdateDownloader::completeDownload()
 {
-    forgetReply();
-    packageFile.close();
+    endTransfer();
     emit downLoadFinished();
     unpackPackage();
 }
@@ -261,7 +256,8 @@ void PsUpdateDownloader::forgetReply()
     reply = nullptr;
 }
 
-void PsUpdateDownloader::abortReply()
+// The transfer goes (stopped if it still runs) and the file closes, keeping what arrived.
+void PsUpdateDownloader::endTransfer()
 {
     forgetReply();
     packageFile.close();

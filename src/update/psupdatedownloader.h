@@ -66,8 +66,10 @@ private:
     void completeDownload();
     void endWithFailure(const QString& reason);
     void forgetReply();
-    void abortReply();
+    void endTransfer();
     void failPackage(const QString& reason);
+    // Bytes of the current reply written to the file.
+    qint64 receivedInReply() const { return receivedBytes - resumedFrom; }
     void setReceived(qint32 value);
     void setTotal(qint32 value);
     void assertInOwnThread() const;
@@ -79,7 +81,6 @@ private:
     qint32 receivedBytes = 0;
     qint32 totalBytes = 0;
     qint64 resumedFrom = 0;    // bytes the file held when the current reply was requested
-    qint64 replyReceived = 0;  // bytes of the current reply written to the file
     qint64 replyLength = -1;   // length the current reply announced, -1 for none
     QElapsedTimer sinceProgress;
     QFile packageFile;

@@ -91,7 +91,7 @@ void updateDlg::buildWidgets()
 
 QFrame* updateDlg::buildFirstPage()
 {
-    pageFirst = emptyPage("pageFirst", stack);
+    QFrame* pageFirst = emptyPage("pageFirst", stack);
     lb_text = placed(new QLabel(QStringLiteral("Found the new version,update now?"), pageFirst),
                      "lb_text", 110, 70);
     cancelButton = placed(new QPushButton(QStringLiteral("cancel"), pageFirst), "cancelButton",
@@ -103,8 +103,8 @@ QFrame* updateDlg::buildFirstPage()
 
 QFrame* updateDlg::buildThirdPage()
 {
-    pageThird = emptyPage("pageThird", stack);
-    lb_logo = placed(new QLabel(pageThird), "lb_logo", 156, 50);
+    QFrame* pageThird = emptyPage("pageThird", stack);
+    placed(new QLabel(pageThird), "lb_logo", 156, 50);
     lb_install = placed(new QLabel(QStringLiteral("Downloading package resources。。。"), pageThird),
                         "lb_install", 10, 195);
     lb_install->setFixedWidth(580);
@@ -117,10 +117,9 @@ QFrame* updateDlg::buildThirdPage()
 
 QFrame* updateDlg::buildInfoPage()
 {
-    pageInfo = emptyPage("pageInfo", stack);
-    lb_info = placed(new QLabel(QStringLiteral("The current version is the latest version"),
-                                pageInfo),
-                     "lb_info", 110, 70);
+    QFrame* pageInfo = emptyPage("pageInfo", stack);
+    placed(new QLabel(QStringLiteral("The current version is the latest version"), pageInfo),
+           "lb_info", 110, 70);
     pb_ok = placed(new QPushButton(QStringLiteral("confirm"), pageInfo), "pb_ok", 240, 190);
     return pageInfo;
 }

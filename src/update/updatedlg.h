@@ -79,15 +79,10 @@ private:
 
     QPushButton* btn_closeSetuper = nullptr;
     QStackedWidget* stack = nullptr;
-    QFrame* pageFirst = nullptr;
     QLabel* lb_text = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* uninstallButton = nullptr;
-    QFrame* pageThird = nullptr;
-    QLabel* lb_logo = nullptr;
     QLabel* lb_install = nullptr;
     QProgressBar* pb_install = nullptr;
-    QFrame* pageInfo = nullptr;
-    QLabel* lb_info = nullptr;
     QPushButton* pb_ok = nullptr;
 };

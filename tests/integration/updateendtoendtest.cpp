@@ -4,6 +4,7 @@
 // the firmware in the keyboard, the client staged and, once the program has ended, applied
 // by the Updater, which starts velk again. Also: a keyboard left in firmware-update mode is
 // written again at start-up.
+#include "updateserverprocess.h"
 #include "zqa_test.h"
 
 #include <QDir>
@@ -106,9 +107,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> appDir;
     std::unique_ptr<QTemporaryDir> work;
-    QProcess server;
+    std::unique_ptr<UpdateServerProcess> server;
     QProcess velk;
-    quint16 port = 0;
 };
 
 void UpdateEndToEndTest::init()
@@ -127,10 +127,7 @@ void UpdateEndToEndTest::cleanup()
     for (qint64 pid : processesRunning(app("velk")))
         ::kill(pid_t(pid), SIGKILL);
     QTRY_VERIFY(processesRunning(app("velk")).isEmpty());
-    if (server.state() != QProcess::NotRunning) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    server.reset();
 }
 
 bool UpdateEndToEndTest::prepareAppDir()
@@ -177,19 +174,8 @@ bool UpdateEndToEndTest::buildPackages(const QString& into)
 
 bool UpdateEndToEndTest::startServer(const QStringList& arguments)
 {
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(ZQA_UPDATESERVER, QStringList{"--port", "0"} + arguments);
-    static const QRegularExpression portLine("listening on 127\\.0\\.0\\.1 port (\\d+)");
-    QByteArray output;
-    while (server.waitForReadyRead(10000)) {
-        output += server.readAllStandardOutput();
-        const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(output));
-        if (match.hasMatch()) {
-            port = quint16(match.captured(1).toUInt());
-            return true;
-        }
-    }
-    return false;
+    server = std::make_unique<UpdateServerProcess>(arguments);
+    return server->start();
 }
 
 void UpdateEndToEndTest::startVelk()
@@ -197,8 +183,8 @@ void UpdateEndToEndTest::startVelk()
     // The update service address is a setting of the client configuration.
     QString conf = QString::fromUtf8(readFile(app("Resources/profiles/conf.xml")));
     conf.replace(QRegularExpression("updateUrl=\"[^\"]*\""),
-                 QString("updateUrl=\"http://127.0.0.1:%1\"").arg(port));
-    QVERIFY(conf.contains(QString("updateUrl=\"http://127.0.0.1:%1\"").arg(port)));
+                 QString("updateUrl=\"%1\"").arg(server->url(QString())));
+    QVERIFY(conf.contains(QString("updateUrl=\"%1\"").arg(server->url(QString()))));
     QVERIFY(writeFile(app("Resources/profiles/conf.xml"), conf.toUtf8()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", work->path());
@@ -243,7 +229,7 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
                               R"("firmwarePackage":"PKG/firmware.bin"}})"));
     QVERIFY(startServer({"--upgrade", answer, "--packages", packages, "--pause-ms", "250"}));
     QByteArray offer = readFile(answer);
-    offer.replace("PKG", QString("http://127.0.0.1:%1/pkg").arg(port).toUtf8());
+    offer.replace("PKG", server->url("/pkg").toUtf8());
     QVERIFY(writeFile(answer, offer));
     const QByteArray oldConfiguration = readFile(app("view/xml/configuration.xml"));
     startVelk();

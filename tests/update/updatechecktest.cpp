@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 constexpr int noDialog = -1;
@@ -26,20 +28,48 @@ class UpdateCheckTest : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void answerRules_data();
     void answerRules();
     void dialogIsCentredOverMainWindow();
     void newCheckReplacesDialog();
 
 private:
+    // Starts the development server, answering every check with answer and status.
+    bool startServer(const QByteArray& answer, int status = 200);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<UpdateServerProcess> server;
     struct Seen {
         int page = noDialog;
         QStringList kinds;
     };
     // Runs one check; every dialog it opens is looked at and closed.
-    void runCheck(UpdateServerProcess& server, FakeUpdateHost& host, bool manual,
-                  const QString& loggedText, Seen& seen, int* found);
+    void runCheck(FakeUpdateHost& host, bool manual, const QString& loggedText, Seen& seen,
+                  int* found);
 };
+
+void UpdateCheckTest::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+}
+
+void UpdateCheckTest::cleanup()
+{
+    server.reset();
+    folder.reset();
+}
+
+bool UpdateCheckTest::startServer(const QByteArray& answer, int status)
+{
+    const QString answerFile = folder->filePath("answer.json");
+    if (!TestPackages::writeFile(answerFile, answer))
+        return false;
+    server = std::make_unique<UpdateServerProcess>(QStringList{
+        "--upgrade", answerFile, "--upgrade-status", QString::number(status)});
+    return server->start();
+}
 
 void UpdateCheckTest::answerRules_data()
 {
@@ -96,30 +126,26 @@ void UpdateCheckTest::answerRules()
     QFETCH(int, page);
     QFETCH(bool, found);
     QFETCH(QStringList, kinds);
-    QTemporaryDir folder;
-    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), answer));
-    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json"), "--upgrade-status",
-                                QString::number(status)});
-    QVERIFY(server.start());
+    QVERIFY(startServer(answer, status));
 
     FakeUpdateHost host;
     host.values.insert("version", "1.0.0");
     int foundCount = 0;
     const QString logged = status == 200 ? QString::fromUtf8(answer) : QString("Error: ");
     Seen seen;
-    runCheck(server, host, manual, logged, seen, &foundCount);
+    runCheck(host, manual, logged, seen, &foundCount);
     QCOMPARE(seen.page, page);
     QCOMPARE(foundCount, found ? 1 : 0);
     if (page == 0)
         QCOMPARE(seen.kinds, kinds);
     // Without a keyboard the id and firmware version still go out, empty.
-    QTRY_COMPARE(server.requests(),
+    QTRY_COMPARE(server->requests(),
              QStringList{"request GET /api/system/upgrade?deviceid=&fwversion=&noencrypt=1&test=1"
                          "&version=1.0.0 range=-"});
 }
 
-void UpdateCheckTest::runCheck(UpdateServerProcess& server, FakeUpdateHost& host, bool manual,
-                               const QString& loggedText, Seen& seen, int* found)
+void UpdateCheckTest::runCheck(FakeUpdateHost& host, bool manual, const QString& loggedText,
+                               Seen& seen, int* found)
 {
     LogCapture log;
     UpdateCheck check(host);
@@ -134,7 +160,7 @@ void UpdateCheckTest::runCheck(UpdateServerProcess& server, FakeUpdateHost& host
         dialog->reject();
     });
     watcher.start(20);
-    check.doCheckUpdate(server.url(QString()), QString(), QString(), "1.0.0", manual);
+    check.doCheckUpdate(server->url(QString()), QString(), QString(), "1.0.0", manual);
     // Every answer, or the error, is logged once the check has ended.
     const auto ended = [&] {
         return loggedText.startsWith("Error: ") ? log.text().contains("] Error: ")
@@ -145,10 +171,7 @@ void UpdateCheckTest::runCheck(UpdateServerProcess& server, FakeUpdateHost& host
 
 void UpdateCheckTest::dialogIsCentredOverMainWindow()
 {
-    QTemporaryDir folder;
-    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), R"({"code":1})"));
-    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json")});
-    QVERIFY(server.start());
+    QVERIFY(startServer(R"({"code":1})"));
     FakeUpdateHost host;
     host.window = QRect(100, 50, 1025, 701);
     UpdateCheck check(host);
@@ -159,20 +182,17 @@ void UpdateCheckTest::dialogIsCentredOverMainWindow()
             dialog->reject();
         }
     });
-    check.doCheckUpdate(server.url("/"), "ZQA 300", "2.1", "1.0.0", true);
+    check.doCheckUpdate(server->url("/"), "ZQA 300", "2.1", "1.0.0", true);
     QTRY_VERIFY(!position.isNull());
     QCOMPARE(position, QPoint(100 + 1024 / 2 - 600 / 2, 50 + 700 / 2 - 380 / 2));
-    QTRY_COMPARE(server.requests(),
+    QTRY_COMPARE(server->requests(),
                  QStringList{"request GET /api/system/upgrade?deviceid=ZQA%20300&fwversion=2.1"
                              "&noencrypt=1&test=1&version=1.0.0 range=-"});
 }
 
 void UpdateCheckTest::newCheckReplacesDialog()
 {
-    QTemporaryDir folder;
-    QVERIFY(TestPackages::writeFile(folder.filePath("answer.json"), R"({"code":1})"));
-    UpdateServerProcess server({"--upgrade", folder.filePath("answer.json")});
-    QVERIFY(server.start());
+    QVERIFY(startServer(R"({"code":1})"));
     FakeUpdateHost host;
     UpdateCheck check(host);
     QTimer watcher;
@@ -181,11 +201,11 @@ void UpdateCheckTest::newCheckReplacesDialog()
             dialog->reject();
     });
     watcher.start(20);
-    check.doCheckUpdate(server.url(QString()), QString(), QString(), "1", true);
+    check.doCheckUpdate(server->url(QString()), QString(), QString(), "1", true);
     QTRY_VERIFY(check.dialog());
     QPointer<updateDlg> first = check.dialog();
     QTRY_VERIFY(first->isHidden());
-    check.doCheckUpdate(server.url(QString()), QString(), QString(), "1", true);
+    check.doCheckUpdate(server->url(QString()), QString(), QString(), "1", true);
     QTRY_VERIFY(first.isNull());
     QVERIFY(check.dialog());
 }

@@ -24,7 +24,13 @@ bool UpdateServerProcess::start()
     static const QRegularExpression portLine(QStringLiteral("listening on 127\\.0\\.0\\.1 port (\\d+)"));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000 && process.waitForReadyRead(1000)) {
+    while (timer.elapsed() < 10000) {
+        // A slow start (a loaded machine) is waited for; a server that has ended is not.
+        if (!process.waitForReadyRead(1000)) {
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            continue;
+        }
         output += process.readAllStandardOutput();
         const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
