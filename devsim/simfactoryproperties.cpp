@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace simfactory {
 
@@ -26,9 +25,7 @@ bool writeMissingProperties(const SimStateFolder& folder, const QString& name)
         const QString path = folder.propertyPath(name, it.key());
         if (QFile::exists(path))
             continue;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size()
-            || !file.commit())
+        if (!SimStateFolder::writeFileAtomically(path, it.value()))
             return false;
     }
     return true;

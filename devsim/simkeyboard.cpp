@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -21,15 +20,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
 }
 
 } // namespace
@@ -121,7 +111,8 @@ int32_t SimKeyboard::writeProperty(const uint8_t* buffer, int32_t size, int32_t 
     const QByteArray value(reinterpret_cast<const char*>(buffer), size);
     properties.insert(propertyId, value);
     if (folderExists() && QDir().mkpath(folder->propertyDir(deviceInfo.name)))
-        writeFileAtomically(folder->propertyPath(deviceInfo.name, propertyId), value);
+        SimStateFolder::writeFileAtomically(folder->propertyPath(deviceInfo.name, propertyId),
+                                            value);
     return Ok;
 }
 
@@ -176,11 +167,10 @@ int32_t SimKeyboard::finishUpdate()
 {
     if (!firmwareVerified)
         return WrongState;
-    if (folderExists())
-        writeFileAtomically(folder->firmwarePath(deviceInfo.name),
-                            firmware.left(int(verifiedLength)));
-    static const QByteArray versionTag("VERSION=");
     const QByteArray written = firmware.left(int(verifiedLength));
+    if (folderExists())
+        SimStateFolder::writeFileAtomically(folder->firmwarePath(deviceInfo.name), written);
+    static const QByteArray versionTag("VERSION=");
     if (written.startsWith(versionTag)) {
         QByteArray version = written.mid(versionTag.size(), 16);
         for (char end : {'\0', '\n', '\r'})

@@ -18,21 +18,19 @@ QJsonObject readJson(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
-}
-
 bool writeJson(const QString& path, const QJsonObject& json)
 {
-    return writeAtomically(path, QJsonDocument(json).toJson(QJsonDocument::Indented));
+    return SimStateFolder::writeFileAtomically(path,
+                                               QJsonDocument(json).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
+
+bool SimStateFolder::writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
 
 SimStateFolder::SimStateFolder(const QString& path)
     : root(QDir(path).absolutePath())
@@ -130,8 +128,8 @@ bool SimStateFolder::postCommand(const QString& line) const
     sequenceFile.close();
     const QString commandPath =
         inboxDir() + QStringLiteral("/%1.cmd").arg(sequence, 12, 10, QLatin1Char('0'));
-    return writeAtomically(commandPath, line.toUtf8())
-           && writeAtomically(sequencePath, QByteArray::number(sequence + 1));
+    return writeFileAtomically(commandPath, line.toUtf8())
+           && writeFileAtomically(sequencePath, QByteArray::number(sequence + 1));
 }
 
 QStringList SimStateFolder::takeCommands() const

@@ -23,6 +23,9 @@ public:
 
     // The folder to use: an explicit one, else DEVSIM_STATE, else "devsim-state" in besideDir.
     static QString choosePath(const QString& explicitPath, const QString& besideDir);
+    // Writes bytes to a temporary file beside path and renames it over path, as every file of
+    // the folder is written; false when the file could not be written completely.
+    static bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
     QString path() const { return root; }
     bool exists() const;

@@ -74,12 +74,24 @@ private slots:
         QCOMPARE(activated.count(), 1);
     }
 
+    void keyHeldByAnotherClientIsNotRegistered_data()
+    {
+        QTest::addColumn<unsigned>("heldModifiers");
+        QTest::newRow("the combination itself")
+            << unsigned(XKeyGrabber::Control | XKeyGrabber::Alt);
+        // The shortcut's grab without the lock keys succeeds before this one is refused.
+        QTest::newRow("the combination with Caps Lock")
+            << unsigned(XKeyGrabber::Control | XKeyGrabber::Alt | XKeyGrabber::CapsLock);
+    }
     void keyHeldByAnotherClientIsNotRegistered()
     {
+        QFETCH(unsigned, heldModifiers);
+        const unsigned plain = XKeyGrabber::Control | XKeyGrabber::Alt;
         XKeyGrabber other;
         QVERIFY(other.isOpen());
-        QVERIFY(other.grab(XTestKeyboard::B, XKeyGrabber::Control | XKeyGrabber::Alt));
+        QVERIFY(other.grab(XTestKeyboard::B, heldModifiers));
         QxtGlobalShortcut shortcut;
+        QVERIFY(shortcut.setShortcut(kCtrlAltA)); // the key given up for the refused one
         {
             MessageCapture capture;
             QVERIFY(!shortcut.setShortcut(kCtrlAltB));
@@ -87,9 +99,11 @@ private slots:
             QVERIFY2(capture.messages().isEmpty(), qPrintable(capture.messages().join('\n')));
         }
         QVERIFY(!shortcut.isRegistered());
-        // Nothing of the failed attempt is left: once the other client lets go, it can grab
-        // the key again, and then so can the shortcut.
-        other.ungrab(XTestKeyboard::B, XKeyGrabber::Control | XKeyGrabber::Alt);
+        // Nothing of the failed attempt is left: the other client can grab the combination
+        // without the lock keys too, and once it lets go, the shortcut can take the key.
+        QVERIFY(other.grab(XTestKeyboard::B, plain));
+        other.ungrab(XTestKeyboard::B, plain);
+        other.ungrab(XTestKeyboard::B, heldModifiers);
         QVERIFY(shortcut.setShortcut(kCtrlAltB));
     }
 

@@ -7,7 +7,7 @@ struct _XDisplay;
 class XKeyGrabber {
 public:
     // X modifier masks.
-    enum Modifiers : unsigned { Shift = 1, Control = 4, Alt = 8 };
+    enum Modifiers : unsigned { Shift = 1, CapsLock = 2, Control = 4, Alt = 8 };
 
     XKeyGrabber();
     ~XKeyGrabber();

@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 
+#include "platform/executablename.h"
 #include "platform/linux/autostartentry_linux.h"
 #include "platform/textfile.h"
 
@@ -68,7 +69,8 @@ bool setAutoStart(bool enable)
     const QString path = autostartentry::filePath();
     if (!enable)
         return !QFileInfo::exists(path) || QFile::remove(path);
-    const QString executable = QCoreApplication::applicationDirPath() + QStringLiteral("/velk");
+    const QString executable = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                               + executableFileName(QStringLiteral("velk"));
     return QDir().mkpath(QFileInfo(path).absolutePath())
            && writeTextFileAtomically(path, autostartentry::text(executable));
 }

@@ -172,19 +172,21 @@ private:
 class QxtGlobalShortcut::Private {
 public:
     QKeySequence sequence;
-    bool registered = false;
     NativeKey key;
+    // The modifier sets grabbed for key; empty while no key is held.
     QVector<quint16> grabbedVariants;
 
-    // Grabs the key for every lock variant; all or none.
+    // Grabs the key for every lock variant; all or none. The key is set first, so that a
+    // refused variant gives up the ones of this key already grabbed.
     bool grab(QxtGlobalShortcut* owner, const NativeKey& wanted)
     {
+        key = wanted;
         xcb_connection_t* connection = QX11Info::connection();
         const xcb_window_t root = QX11Info::appRootWindow();
         for (quint16 locks : lockVariants(QX11Info::display())) {
-            const quint16 modifiers = wanted.modifiers | locks;
+            const quint16 modifiers = key.modifiers | locks;
             const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(connection, 1, root, modifiers, wanted.keyCode,
+                xcb_grab_key_checked(connection, 1, root, modifiers, key.keyCode,
                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             // Checked: a key another client holds comes back here as BadAccess, instead of
             // reaching Qt's error output.
@@ -195,7 +197,6 @@ public:
             }
             grabbedVariants.append(modifiers);
         }
-        key = wanted;
         ShortcutRegistry::instance().add(key, owner);
         return true;
     }
@@ -229,13 +230,12 @@ QKeySequence QxtGlobalShortcut::shortcut() const
 
 bool QxtGlobalShortcut::isRegistered() const
 {
-    return d->registered;
+    return !d->grabbedVariants.isEmpty();
 }
 
 void QxtGlobalShortcut::unsetShortcut()
 {
     d->ungrab();
-    d->registered = false;
     d->sequence = QKeySequence();
 }
 
@@ -255,6 +255,5 @@ bool QxtGlobalShortcut::setShortcut(const QKeySequence& shortcut)
                         nativeModifiers(Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask))};
     if (ShortcutRegistry::instance().isTaken(key, this))
         return false;
-    d->registered = d->grab(this, key);
-    return d->registered;
+    return d->grab(this, key);
 }

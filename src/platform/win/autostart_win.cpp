@@ -1,6 +1,7 @@
 #include "platform/autostart.h"
 
 #include "log/cef_log.h"
+#include "platform/executablename.h"
 #include "platform/win/runkeyautostart.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,8 @@ namespace platform {
 bool setAutoStart(bool enable)
 {
     const std::wstring executable =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/velk.exe"))
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                 + executableFileName(QStringLiteral("velk")))
             .toStdWString();
     const DWORD error = enable ? win::writeAutoStartValue(win::autoStartCommand(executable))
                                : win::deleteAutoStartValue();
