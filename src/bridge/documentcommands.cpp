@@ -61,6 +61,9 @@ private:
     std::unique_ptr<pugi::xml_document> edit(const QString& key, const BridgeCallback& callback,
                                              const char* failure);
     void fail(const BridgeCallback& callback, const char* failure);
+    // Stores the edited document and answers success, or the failure text when it is not stored.
+    void storeEdit(const QString& key, std::unique_ptr<pugi::xml_document> edited,
+                   const BridgeCallback& callback, const char* failure, const QString& success);
 
     PageDocuments documents_;
     DoubleClickTimeRequest requestDoubleClickTime_;
@@ -70,6 +73,16 @@ void DocumentCommands::fail(const BridgeCallback& callback, const char* failure)
 {
     if (failure)
         bridge::answerFailure(callback, QString::fromLatin1(failure));
+}
+
+void DocumentCommands::storeEdit(const QString& key, std::unique_ptr<pugi::xml_document> edited,
+                                 const BridgeCallback& callback, const char* failure,
+                                 const QString& success)
+{
+    if (documents_.store(key, std::move(edited)))
+        bridge::answerSuccess(callback, success);
+    else
+        fail(callback, failure);
 }
 
 bool DocumentCommands::open(const QString& key, const BridgeCallback& callback,
@@ -161,9 +174,8 @@ void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallba
                 attribute.set_value(values.at(i).toStdString().c_str());
         }
     }
-    if (!documents_.store(key, std::move(document)))
-        return fail(callback, kModifyProfileFailed);
-    bridge::answerSuccess(callback, QStringLiteral("modifyProfile success!"));
+    storeEdit(key, std::move(document), callback, kModifyProfileFailed,
+              QStringLiteral("modifyProfile success!"));
 }
 
 void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCallback& callback)
@@ -185,9 +197,8 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
             subTree.remove_child(child);
         }
     }
-    if (!documents_.store(key, std::move(document)))
-        return fail(callback, "modifyProfileEx load xml file failed!");
-    bridge::answerSuccess(callback, QStringLiteral("modifyProfileEx success"));
+    storeEdit(key, std::move(document), callback, "modifyProfileEx load xml file failed!",
+              QStringLiteral("modifyProfileEx success"));
 }
 
 void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const BridgeCallback& callback)
@@ -199,9 +210,8 @@ void DocumentCommands::modifyRemoveProfile(const QVariantMap& args, const Bridge
     const auto matches = PageDocuments::selectNodes(*document, member(args, "xpath"));
     for (pugi::xml_node node : PageDocuments::outermostNodes(matches))
         node.parent().remove_child(node);
-    if (!documents_.store(key, std::move(document)))
-        return fail(callback, kModifyProfileFailed);
-    bridge::answerSuccess(callback, QStringLiteral("modifyRemoveProfile success"));
+    storeEdit(key, std::move(document), callback, kModifyProfileFailed,
+              QStringLiteral("modifyRemoveProfile success"));
 }
 
 void DocumentCommands::modifyAddProfile(const QVariantMap& args, const BridgeCallback& callback)
@@ -221,9 +231,8 @@ void DocumentCommands::modifyAddProfile(const QVariantMap& args, const BridgeCal
             added.append_attribute(names.at(i).toStdString().c_str())
                 .set_value(values.at(i).toStdString().c_str());
     }
-    if (!documents_.store(key, std::move(document)))
-        return fail(callback, kModifyProfileFailed);
-    bridge::answerSuccess(callback, QStringLiteral("modifyAddProfile success"));
+    storeEdit(key, std::move(document), callback, kModifyProfileFailed,
+              QStringLiteral("modifyAddProfile success"));
 }
 
 void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
@@ -252,9 +261,8 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
         parent.remove_child(replaced);
         parent.insert_copy_after(copied, before);
     }
-    if (!documents_.store(targetKey, std::move(target)))
-        return fail(callback, kReplaceFailed);
-    bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
+    storeEdit(targetKey, std::move(target), callback, kReplaceFailed,
+              QStringLiteral("modifyReplaceProfile success"));
 }
 
 void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
@@ -280,9 +288,8 @@ void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
         for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
             node.append_copy(child);
     }
-    if (!documents_.store(targetKey, std::move(target)))
-        return fail(callback, kReplaceFailed);
-    bridge::answerSuccess(callback, QStringLiteral("modifyReplaceProfile success"));
+    storeEdit(targetKey, std::move(target), callback, kReplaceFailed,
+              QStringLiteral("modifyReplaceProfile success"));
 }
 
 void DocumentCommands::resetProfile(const QVariantMap& args, const BridgeCallback& callback)

@@ -19,7 +19,7 @@ PageDocuments::PageDocuments(DocumentCache& cache, const QString& applicationDir
 
 PageDocuments::Opened PageDocuments::open(const QString& key)
 {
-    if (!isBelowApplicationDir(key)) {
+    if (!isBelowFolder(key, applicationDir_)) {
         CEF_LOG_INFO(QStringLiteral("document path outside the application directory refused: %1")
                          .arg(key));
         return Opened::Refused;
@@ -155,12 +155,10 @@ std::vector<pugi::xml_node> PageDocuments::outermostNodes(const pugi::xpath_node
     return outermost;
 }
 
-bool PageDocuments::isBelowApplicationDir(const QString& key) const
+bool PageDocuments::isBelowFolder(const QString& path, const QString& folder)
 {
-    // Lexical: ".." parts count; symbolic links are not resolved, so a page package linked
-    // into the directory keeps working.
-    QString root = QDir::cleanPath(applicationDir_);
+    QString root = QDir::cleanPath(folder);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    return QDir::cleanPath(key).startsWith(root);
+    return QDir::cleanPath(path).startsWith(root);
 }

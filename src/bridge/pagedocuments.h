@@ -70,9 +70,11 @@ public:
     static std::string serialize(const pugi::xml_document& document, std::size_t expectedSize = 0);
     // Whether any node lies more than levels below the document.
     static bool nestedDeeperThan(const pugi::xml_document& document, int levels);
+    // Whether path lies below folder, lexically: ".." parts count; symbolic links are not
+    // resolved, so a page package linked into the folder keeps working.
+    static bool isBelowFolder(const QString& path, const QString& folder);
 
 private:
-    bool isBelowApplicationDir(const QString& key) const;
     // A fresh document parsed from the cached text; null when pugixml does not accept it.
     std::unique_ptr<pugi::xml_document> parse(const QString& key) const;
 

@@ -1,6 +1,7 @@
 #include "systemcommands.h"
 
 #include "bridge/bridgedispatcher.h"
+#include "bridge/pagedocuments.h"
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 #include "platform/autostart.h"
@@ -116,8 +117,7 @@ void openUrl(const SystemRequest& request)
 void loadurl(const SystemRequest& request)
 {
     const QString path = QDir::cleanPath(request.applicationDir + request.text("url"));
-    const QString root = QDir::cleanPath(request.applicationDir) + QLatin1Char('/');
-    if (!path.startsWith(root)) {
+    if (!PageDocuments::isBelowFolder(path, request.applicationDir)) {
         CEF_LOG_INFO(QStringLiteral("loadurl outside the application directory refused: %1")
                          .arg(request.text("url")));
         return;

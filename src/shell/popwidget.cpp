@@ -1,6 +1,5 @@
 #include "popwidget.h"
 
-#include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
 #include "shell/velk.h"
 
@@ -24,10 +23,7 @@ PopWidget::~PopWidget()
 
 void PopWidget::takeOverPageCommands()
 {
-    if (auto handler = ClientHandler::instance()) {
-        handler->setListener(webView_);
-        handler->SetMainHwnd(winId());
-    }
+    velk::handOverPageCommands(webView_, winId());
 }
 
 bool PopWidget::eventFilter(QObject* watched, QEvent* event)

@@ -80,23 +80,26 @@ void velk::registerShortcuts()
     connect(testToolShortcut_, &QxtGlobalShortcut::activated, this, &velk::showDebug);
 }
 
+QxtGlobalShortcut* velk::shortcutOf(const QString& setting) const
+{
+    if (setting == QLatin1String("showConf"))
+        return showConfShortcut_;
+    if (setting == QLatin1String("testTool"))
+        return testToolShortcut_;
+    return nullptr;
+}
+
 bool velk::registerShortcut(const QString& setting, const QString& keyText)
 {
-    const QKeySequence keys = QKeySequence::fromString(keyText, QKeySequence::NativeText);
-    if (setting == QLatin1String("showConf"))
-        return showConfRegistered_ = showConfShortcut_->setShortcut(keys);
-    if (setting == QLatin1String("testTool"))
-        return testToolRegistered_ = testToolShortcut_->setShortcut(keys);
-    return false;
+    QxtGlobalShortcut* shortcut = shortcutOf(setting);
+    return shortcut
+           && shortcut->setShortcut(QKeySequence::fromString(keyText, QKeySequence::NativeText));
 }
 
 bool velk::isShortcutRegistered(const QString& setting) const
 {
-    if (setting == QLatin1String("showConf"))
-        return showConfRegistered_;
-    if (setting == QLatin1String("testTool"))
-        return testToolRegistered_;
-    return false;
+    const QxtGlobalShortcut* shortcut = shortcutOf(setting);
+    return shortcut && shortcut->isRegistered();
 }
 
 void velk::registerCommands()
@@ -186,8 +189,6 @@ bool velk::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-// The page's window commands act on the window whose handle the client handler holds, and its
-// queries go to the listening view.
 void velk::handOverPageCommands(VelkWebView* view, WId handle)
 {
     if (auto handler = ClientHandler::instance()) {

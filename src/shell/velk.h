@@ -51,6 +51,10 @@ public:
     bool registerShortcut(const QString& setting, const QString& keyText);
     bool isShortcutRegistered(const QString& setting) const;
 
+    // Makes view the client handler's listener, so that page queries go to it, and handle the
+    // window the page's window commands act on.
+    static void handOverPageCommands(VelkWebView* view, WId handle);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
@@ -72,7 +76,8 @@ protected:
 private:
     void registerCommands();
     void registerShortcuts();
-    void handOverPageCommands(VelkWebView* view, WId handle);
+    // The shortcut object of the setting "showConf" or "testTool"; null for any other name.
+    QxtGlobalShortcut* shortcutOf(const QString& setting) const;
     void maximize();
     void restoreSavedGeometry();
 
@@ -81,8 +86,6 @@ private:
     platform::DoubleClickTime doubleClickTime_;
     QxtGlobalShortcut* showConfShortcut_ = nullptr;
     QxtGlobalShortcut* testToolShortcut_ = nullptr;
-    bool showConfRegistered_ = false;
-    bool testToolRegistered_ = false;
     MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
     PopWidget* popup_ = nullptr;

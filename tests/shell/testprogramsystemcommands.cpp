@@ -32,14 +32,6 @@ int pointerAccelerationTenths()
     return denominator > 0 ? numerator * 10 / denominator : -1;
 }
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(15000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -290,16 +282,16 @@ private slots:
         QFETCH(QString, answer);
         const int id = shared->send(QStringLiteral("{\"funcname\":\"%1\"}").arg(funcname));
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"})).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = x11windows::xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$"})).isEmpty(), 15000);
         window = window.split('\n').first();
-        xdotool({"windowfocus", "--sync", window});
+        x11windows::xdotool({"windowfocus", "--sync", window});
         if (!typed.isEmpty()) {
-            xdotool({"type", "--delay", "20", shared->homeDir() + '/' + typed});
-            xdotool({"key", "Return"});
+            x11windows::xdotool({"type", "--delay", "20", shared->homeDir() + '/' + typed});
+            x11windows::xdotool({"key", "Return"});
         }
         // Escape until the dialog has gone (a key may come before the dialog takes keys).
         QTRY_VERIFY_WITH_TIMEOUT(x11windows::viewableCount(caption) == 0
-                                     || (xdotool({"key", "Escape"}), false),
+                                     || (x11windows::xdotool({"key", "Escape"}), false),
                                  15000);
         // Requests after the dialog are answered; the dialog's own only when a file was chosen.
         QVERIFY(shared->ask(R"({"funcname":"getConf"})").startsWith(QLatin1String("success:[{")));

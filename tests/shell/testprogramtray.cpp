@@ -16,13 +16,6 @@ namespace {
 
 const QString kWindowTitle = QStringLiteral("ZQA300 gaming keyboard");
 
-void xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(15000);
-}
-
 // The program's open context menu (or message balloon): its one viewable top-level window
 // besides the main window.
 x11windows::TopLevel openMenu()
@@ -80,7 +73,7 @@ private slots:
         QVERIFY(x11windows::requestClose(x11windows::withTitle(kWindowTitle).first().id));
         QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kWindowTitle), 0, 10000);
         QVERIFY(rightClick(icon));
-        xdotool({"key", "Down", "Return"});
+        x11windows::xdotool({"key", "Down", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kWindowTitle), 1, 10000);
     }
 
@@ -94,7 +87,7 @@ private slots:
             QVERIFY(program.start({QStringLiteral("-autostart")}));
             QVERIFY(rightClick(waitForIcon()));
             english = capture(openMenu().id);
-            xdotool({"key", "Escape"});
+            x11windows::xdotool({"key", "Escape"});
         }
         QVERIFY(!english.isNull());
         CommandProgram program(QStringLiteral("language=\"zh-HK\""));
@@ -103,7 +96,7 @@ private slots:
         const QRect icon = waitForIcon();
         QVERIFY(rightClick(icon));
         const QImage chinese = capture(openMenu().id);
-        xdotool({"key", "Escape"});
+        x11windows::xdotool({"key", "Escape"});
         QVERIFY(!chinese.isNull());
         QVERIFY(chinese != english);
 
@@ -112,7 +105,7 @@ private slots:
                  QStringLiteral("success:modify conf sucess"));
         QVERIFY(rightClick(icon));
         QCOMPARE(capture(openMenu().id), english);
-        xdotool({"key", "Escape"});
+        x11windows::xdotool({"key", "Escape"});
     }
 
     void exitWritesDocumentsAndEnds()
@@ -125,7 +118,7 @@ private slots:
         QCOMPARE(program.ask(R"({"funcname":"modifyAddProfile","filePath":"view/xml/doc.xml","xpath":"/root/a","attribute":"b","attributeValue":"1"})"),
                  QStringLiteral("success:modifyAddProfile success"));
         QVERIFY(rightClick(waitForIcon()));
-        xdotool({"key", "Up", "Return"}); // the last entry
+        x11windows::xdotool({"key", "Up", "Return"}); // the last entry
         QVERIFY(process->waitForFinished(20000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
@@ -173,7 +166,7 @@ private:
     }
     static void click(const QRect& icon, int button)
     {
-        xdotool({"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()),
+        x11windows::xdotool({"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()),
                  "click", QString::number(button)});
     }
     // Opens the icon's menu; true once it is on the screen.

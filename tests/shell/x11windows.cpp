@@ -1,5 +1,7 @@
 #include "x11windows.h"
 
+#include <QProcess>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -173,6 +175,14 @@ bool requestClose(unsigned long window)
     const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
     XFlush(display.get());
     return sent;
+}
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(15000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 } // namespace x11windows

@@ -1,9 +1,11 @@
 #pragma once
-// Looks at the top-level windows of the test's X display from outside the program under test.
+// Looks at the top-level windows of the test's X display from outside the program under test,
+// and drives them through xdotool.
 
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace x11windows {
 
@@ -29,5 +31,8 @@ bool selectionHasOwner(const char* selection);
 
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 bool requestClose(unsigned long window);
+
+// Runs xdotool with the arguments and gives its output, trimmed.
+QString xdotool(const QStringList& arguments);
 
 } // namespace x11windows
