@@ -70,10 +70,9 @@ void ProcessMoniter::loadBindings()
 void ProcessMoniter::pollProcesses()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    while (!bindings.isEmpty()) {
-        if (!waitForNextCycle() || !checkProcesses())
-            return;
-    }
+    // A cycle that cannot read the process table changes nothing; the next one tries again.
+    while (!bindings.isEmpty() && waitForNextCycle())
+        checkProcesses();
 }
 
 // Sleeps one polling pause; a stop request cuts it short. False when the monitor is to stop.
@@ -90,8 +89,13 @@ bool ProcessMoniter::checkProcesses()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const std::optional<QSet<QString>> runningPaths = processSource();
-    if (!runningPaths)
+    if (!runningPaths) {
+        if (tableReadable)
+            CEF_LOG_INFO("the running programs could not be read; trying again next cycle");
+        tableReadable = false;
         return false;
+    }
+    tableReadable = true;
     const QMap<QString, bool> newState = stateOf(*runningPaths);
     if (newState != runningState)
         reportChanges(newState);
@@ -102,8 +106,12 @@ bool ProcessMoniter::checkProcesses()
 QMap<QString, bool> ProcessMoniter::stateOf(const QSet<QString>& runningPaths) const
 {
     QMap<QString, bool> state;
-    for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding)
-        state.insert(binding.key(), runningPaths.contains(binding.key()));
+    for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding) {
+        bool running = false;
+        for (const QString& key : platform::bindingKeys(binding.key()))
+            running = running || runningPaths.contains(key);
+        state.insert(binding.key(), running);
+    }
     return state;
 }
 

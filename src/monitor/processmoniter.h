@@ -14,7 +14,10 @@ class QThread;
 // Watches the running programs on a thread of its own and reports each bound program that starts
 // or stops. The bindings come from the page's mode configuration document: every
 // /conf/modeSetting/modes/mode with a non-empty "bindingProcess" binds that program path to the
-// mode's "index". Paths match exactly, letter case included.
+// mode's "index". A binding finds a running program by its canonical path (a launcher that is a
+// symbolic link finds the game), by the script an interpreter runs, by the Windows program Wine
+// runs (its file name, or the path Wine maps it to) and by a Flatpak application's file; Unix
+// paths keep their letter case (platform::bindingKeys).
 //
 // The monitor's work runs inside its thread's started() and occupies the thread while there is
 // something to watch; requestStop() ends it within one polling pause, after which the thread's
@@ -24,7 +27,8 @@ class ProcessMoniter : public QObject
     Q_OBJECT
 
 public:
-    // Running program paths, or nothing when the process table cannot be read.
+    // The identities of the running programs (platform::runningProgramPaths), or nothing when
+    // the process table cannot be read.
     using ProcessSource = std::function<std::optional<QSet<QString>>()>;
 
     static constexpr int DefaultPollInterval = 3000;
@@ -46,7 +50,8 @@ public:
     void loadBindings();
     void pollProcesses();
     // One polling cycle: reads the running programs and reports every change since the last
-    // cycle. False when the process table could not be read.
+    // cycle. False when the process table could not be read: nothing changes then, and the
+    // next cycle tries again.
     bool checkProcesses();
 
 public slots:
@@ -55,8 +60,8 @@ public slots:
 signals:
     // Emitted on the monitor thread, once per bound program that started (true) or stopped.
     void processChanged(const QString& index, bool running);
-    // Emitted on the monitor thread when polling has ended: nothing to watch, the process table
-    // could not be read, or a stop was requested.
+    // Emitted on the monitor thread when polling has ended: nothing to watch, or a stop was
+    // requested.
     void pollingEnded();
 
 private:
@@ -74,4 +79,5 @@ private:
     QMutex stopMutex;
     QWaitCondition stopCondition;
     bool stopRequested = false;
+    bool tableReadable = true;
 };

@@ -1,11 +1,13 @@
 #include "eventrecorder.h"
 #include "monitor/processmoniter.h"
+#include "platform/processlist.h"
 #include "programcopies.h"
 #include "zqa_test.h"
 
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -29,7 +31,8 @@ private slots:
     void copiesCountAsOneProgram();
     void documentWithoutBindingsEndsAtOnce_data();
     void documentWithoutBindingsEndsAtOnce();
-    void unreadableProcessTableEndsPolling();
+    void failedReadsOfTheProcessTableDoNotStopPolling();
+    void unreadableProcessEntryDoesNotStopReporting();
 
 private:
     void startMonitor(const QString& documentPath, int interval,
@@ -172,14 +175,49 @@ void ProcessMoniterTest::documentWithoutBindingsEndsAtOnce()
     QVERIFY(recorder.events.isEmpty());
 }
 
-void ProcessMoniterTest::unreadableProcessTableEndsPolling()
+// Every other read of the process table fails: the monitor still reports both changes.
+void ProcessMoniterTest::failedReadsOfTheProcessTableDoNotStopPolling()
 {
     QVERIFY(copies->start("game"));
-    const auto failingTable = [] { return std::optional<QSet<QString>>(); };
-    startMonitor(copies->writeDocument({"1|game"}), ShortInterval, failingTable);
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    const auto flakyTable = [reads]() -> std::optional<QSet<QString>> {
+        if (++*reads % 2 == 1)
+            return std::nullopt;
+        return platform::runningProgramPaths();
+    };
+    startMonitor(copies->writeDocument({"1|game"}), ShortInterval, flakyTable);
 
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.pollingEnds, 1, EventTimeout);
-    QVERIFY(recorder.events.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events, QStringList{"1|1"}, EventTimeout);
+    QVERIFY(copies->stopOne("game"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events, (QStringList{"1|1", "1|0"}), EventTimeout);
+    QCOMPARE(recorder.pollingEnds, 0);
+}
+
+// A process table laid out like /proc whose entries are broken in the ways a real one is while
+// processes come and go: the table itself missing for a while, an entry without an "exe" link,
+// one whose files are folders, one whose link points nowhere. The good entry is still reported.
+void ProcessMoniterTest::unreadableProcessEntryDoesNotStopReporting()
+{
+    const QString root = copies->pathOf("proc");
+    QVERIFY(copies->writeFile("game", "program"));
+    const auto fixtureTable = [root] { return platform::runningProgramPaths(root); };
+    startMonitor(copies->writeDocument({"1|game"}), ShortInterval, fixtureTable);
+    QTest::qWait(3 * ShortInterval);
+
+    QDir folder;
+    QVERIFY(folder.mkpath(root + "/17"));
+    QVERIFY(folder.mkpath(root + "/18/exe"));
+    QVERIFY(folder.mkpath(root + "/18/cmdline"));
+    QVERIFY(QFile::link(root + "/nowhere", root + "/18/cwd"));
+    QVERIFY(folder.mkpath(root + "/19"));
+    QVERIFY(QFile::link(root + "/gone", root + "/19/exe"));
+    QVERIFY(folder.mkpath(root + "/20"));
+    QVERIFY(QFile::link(copies->pathOf("game"), root + "/20/exe"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events, QStringList{"1|1"}, EventTimeout);
+
+    QVERIFY(QDir(root + "/20").removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events, (QStringList{"1|1", "1|0"}), EventTimeout);
+    QCOMPARE(recorder.pollingEnds, 0);
 }
 
 ZQA_TEST_CLASS(ProcessMoniterTest)

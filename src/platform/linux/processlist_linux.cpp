@@ -1,12 +1,13 @@
 #include "platform/processlist.h"
 
-#include <QByteArray>
+#include "platform/linux/processentry_linux.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <dirent.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -23,49 +24,57 @@ bool isProcessDirectory(const char* name)
     return true;
 }
 
-// The text of a process's "exe" link; empty when it cannot be read or does not fit.
-QByteArray readLinkText(const QByteArray& link)
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
-    if (length <= 0 || size_t(length) >= sizeof buffer)
-        return QByteArray();
-    return QByteArray(buffer, int(length));
-}
-
-// The kernel appends " (deleted)" to the link text once the program file is gone. A file that is
-// really named that way is told apart by being the very file the process runs.
-bool isMarkedDeleted(const QByteArray& link, const QByteArray& target)
-{
-    static const QByteArray deletedMark(" (deleted)");
-    if (!target.endsWith(deletedMark))
-        return false;
-    struct stat running {};
-    struct stat named {};
-    if (::stat(link.constData(), &running) != 0 || ::stat(target.constData(), &named) != 0)
-        return true;
-    return running.st_dev != named.st_dev || running.st_ino != named.st_ino;
-}
-
 } // namespace
 
-std::optional<QSet<QString>> runningProgramPaths()
+std::optional<QList<RunningProgram>> runningPrograms(const QString& processRoot)
 {
-    DIR* processTable = ::opendir("/proc");
+    const QString root = processRoot.isEmpty() ? QStringLiteral("/proc") : processRoot;
+    DIR* processTable = ::opendir(QFile::encodeName(root).constData());
     if (!processTable)
         return std::nullopt;
-    QSet<QString> paths;
+    QList<RunningProgram> programs;
     while (const dirent* entry = ::readdir(processTable)) {
         if (!isProcessDirectory(entry->d_name))
             continue;
-        const QByteArray link = QByteArray("/proc/") + entry->d_name + "/exe";
-        const QByteArray target = readLinkText(link);
-        if (target.isEmpty() || isMarkedDeleted(link, target))
-            continue;
-        paths.insert(QFile::decodeName(target));
+        std::optional<RunningProgram> program =
+            linux_proc::readProcessEntry(root + QLatin1Char('/') + QFile::decodeName(entry->d_name));
+        if (program)
+            programs.append(std::move(*program));
     }
     ::closedir(processTable);
+    return programs;
+}
+
+std::optional<QSet<QString>> runningProgramPaths(const QString& processRoot)
+{
+    const std::optional<QList<RunningProgram>> programs = runningPrograms(processRoot);
+    if (!programs)
+        return std::nullopt;
+    QSet<QString> paths;
+    for (const RunningProgram& program : *programs) {
+        for (const QString& identity : program.identities)
+            paths.insert(identity);
+    }
     return paths;
+}
+
+QStringList bindingKeys(const QString& binding)
+{
+    static const QRegularExpression windowsPath(QStringLiteral("^[A-Za-z]:\\\\"));
+    QStringList keys{binding};
+    if (binding.startsWith(QLatin1Char('/'))) {
+        const QFileInfo file(binding);
+        const QString canonical = file.isFile() ? file.canonicalFilePath() : QString();
+        if (!canonical.isEmpty() && canonical != binding)
+            keys.append(canonical);
+        return keys;
+    }
+    const bool bareName = !binding.contains(QLatin1Char('/')) && !binding.contains(QLatin1Char('\\'));
+    const bool windowsProgram = binding.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    if (windowsProgram && (bareName || windowsPath.match(binding).hasMatch()) &&
+        binding.toLower() != binding)
+        keys.append(binding.toLower());
+    return keys;
 }
 
 } // namespace platform

@@ -2,18 +2,42 @@
 
 #include "platform/win/processimages.h"
 
+#include <QFileInfo>
+
 namespace platform {
 
-std::optional<QSet<QString>> runningProgramPaths()
+// Windows names every program by its image path; the process list offers nothing more.
+std::optional<QList<RunningProgram>> runningPrograms(const QString&)
 {
     const std::optional<std::set<std::wstring>> images = win::runningImagePaths();
     if (!images)
         return std::nullopt;
+    QList<RunningProgram> programs;
+    for (const std::wstring& image : *images) {
+        RunningProgram program;
+        program.path = program.executable = QString::fromStdWString(image);
+        program.name = QFileInfo(program.path).fileName();
+        program.identities = QStringList{program.path};
+        program.ownedByUser = true;
+        programs.append(program);
+    }
+    return programs;
+}
+
+std::optional<QSet<QString>> runningProgramPaths(const QString& processRoot)
+{
+    const std::optional<QList<RunningProgram>> programs = runningPrograms(processRoot);
+    if (!programs)
+        return std::nullopt;
     QSet<QString> paths;
-    paths.reserve(int(images->size()));
-    for (const std::wstring& image : *images)
-        paths.insert(QString::fromStdWString(image));
+    for (const RunningProgram& program : *programs)
+        paths.insert(program.path);
     return paths;
+}
+
+QStringList bindingKeys(const QString& binding)
+{
+    return QStringList{binding};
 }
 
 } // namespace platform

@@ -9,8 +9,11 @@ import { exportProfile, importProfile, loadDocument } from '../profiles.js';
 import { applyProfile } from '../keyboard.js';
 import { modeLabel, modeReason } from './modetext.js';
 import { askForFile } from './filedialog.js';
+import { listRunningPrograms, programChooser } from './programchooser.js';
 
 let view = null;
+// The mode whose "Choose a running program" list is open, with the programs it lists.
+let choosing = null;
 
 async function bind(mode, path) {
   try {
@@ -24,6 +27,16 @@ async function bind(mode, path) {
 async function browse(mode) {
   const path = await askForFile('openFileDialogExe');
   if (path) await bind(mode, path);
+}
+
+async function chooseRunning(mode) {
+  choosing = { index: mode.index, programs: await listRunningPrograms() };
+  render();
+}
+
+function closeChooser() {
+  choosing = null;
+  render();
 }
 
 async function exportMode(mode) {
@@ -62,7 +75,11 @@ function modeCard(mode) {
       el('div', { class: 'inline' }, path,
         el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind`, onclick: () => bind(mode, path.value.trim()) }, t('modes.bind')),
         el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-browse`, onclick: guard(() => browse(mode)) }, t('modes.browse')),
+        el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-choose`, onclick: guard(() => chooseRunning(mode)) }, t('modes.choose')),
         mode.bindingProcess ? el('button', { type: 'button', class: 'secondary danger', id: `mode-${mode.index}-unbind`, onclick: () => bind(mode, '') }, t('modes.unbind')) : null),
+      choosing && choosing.index === mode.index ? programChooser(mode, choosing.programs, {
+        onPick: (binding) => { choosing = null; bind(mode, binding); render(); }, onClose: closeChooser,
+      }) : null,
       el('div', { class: 'hint' }, t('modes.bindingHint'))),
     el('div', { class: 'actions' },
       el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-export`, onclick: guard(() => exportMode(mode)) }, t('modes.export')),

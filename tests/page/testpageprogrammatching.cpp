@@ -1,0 +1,179 @@
+// Games started the ways Linux starts them, each bound to mode 2 through the page and switching
+// the keyboard to mode 2 while it runs: a launcher that is a symbolic link, a script run by
+// python3, a path with spaces, a program replaced on disk while it runs, and a Windows program
+// under Wine. Bindings are typed where the user would type the launcher's path, and picked from
+// "Choose a running program" where the page offers the running game.
+
+#include "keyboardpagetest.h"
+#include "zqa_test.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSwitchTimeout = 10000;
+
+bool copyProgram(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString wineLoader()
+{
+    for (const QString& candidate : {QStringLiteral("/usr/lib/wine/wine64"),
+                                     QStandardPaths::findExecutable("wine64")}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestPageProgramMatching : public KeyboardPageTest {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        if (game) {
+            game->kill();
+            game->waitForFinished(5000);
+        }
+        game.reset();
+        if (!winePrefix.isEmpty()) {
+            QProcess::execute(QFileInfo(wineLoader()).path() + "/wineserver", {"-k"});
+            QDir(winePrefix).removeRecursively();
+            winePrefix.clear();
+        }
+        PageTest::cleanup();
+    }
+
+    void runningGameSwitchesMode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("chosen"); // picked from the running programs, else typed
+        QTest::newRow("symbolic-link launcher") << "launcher" << false;
+        QTest::newRow("python3 game.py") << "script" << true;
+        QTest::newRow("path with spaces") << "spaces" << true;
+        QTest::newRow("program replaced while it runs") << "replaced" << false;
+        QTest::newRow("Windows program under Wine") << "wine" << true;
+    }
+
+    void runningGameSwitchesMode()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, chosen);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        QString binding;
+        game = std::make_unique<QProcess>();
+        if (kind == "launcher") {
+            QVERIFY(copyProgram(IDLE_PROGRAM_PATH, folder + "/opt/game-1.2/game-bin"));
+            binding = folder + "/bin/game";
+            QVERIFY(QDir().mkpath(folder + "/bin"));
+            QVERIFY(QFile::link("../opt/game-1.2/game-bin", binding));
+            game->start(binding, {});
+        } else if (kind == "script") {
+            binding = folder + "/game.py";
+            QFile script(binding);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("import time\ntime.sleep(120)\n");
+            script.close();
+            game->setWorkingDirectory(folder);
+            game->start("python3", {"game.py"});
+        } else if (kind == "spaces") {
+            binding = folder + "/My Games/The Game (2024)/the game";
+            QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
+            game->start(binding, {});
+        } else if (kind == "replaced") {
+            binding = folder + "/game";
+            QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
+            game->start(binding, {});
+            QVERIFY(game->waitForStarted(5000));
+            QVERIFY(QFile::remove(binding));
+            QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
+        } else {
+            startUnderWine(folder, binding);
+            if (QTest::currentTestFailed() || binding.isEmpty())
+                return;
+        }
+        QVERIFY(game->waitForStarted(5000));
+
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        if (chosen) {
+            QVERIFY2(chooseRunningProgram(binding), qPrintable(binding));
+        } else {
+            QVERIFY(page.click("#mode-2-path"));
+            QVERIFY(page.insertText(binding));
+            QVERIFY(page.click("#mode-2-bind"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
+            QStringLiteral("bindingProcess=\"%1\"").arg(binding.toHtmlEscaped()).toUtf8()), 5000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0201"), kSwitchTimeout);
+        game->kill();
+        game->waitForFinished(5000);
+        if (kind == "wine")
+            QProcess::execute(QFileInfo(wineLoader()).path() + "/wineserver", {"-k"});
+        QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), kSwitchTimeout);
+    }
+
+private:
+    // Opens "Choose a running program" for mode 2 and picks `binding`; the list is asked for
+    // again until it shows it (Wine starts the program a moment after its loader).
+    bool chooseRunningProgram(const QString& binding)
+    {
+        const QString item = QStringLiteral("#mode-2-programs [data-binding=\"%1\"]").arg(binding);
+        QDeadlineTimer deadline(kSwitchTimeout);
+        while (!deadline.hasExpired()) {
+            if (!page().click("#mode-2-choose") || !page().waitFor("document.querySelector('#mode-2-programs')", 5000))
+                return false;
+            if (page().evaluate(QStringLiteral("!!document.querySelector('%1')").arg(item)).toBool())
+                return page().click(item);
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
+    // Wine runs the mingw-built idle program from drive C: of a prefix of its own, named by its
+    // Windows path as a game launcher names it; the binding is the file the user would browse to.
+    void startUnderWine(const QString& folder, QString& binding)
+    {
+        const QString wine = wineLoader();
+        if (wine.isEmpty() || !QFile::exists(WINDOWS_IDLE_PROGRAM_PATH))
+            QSKIP("Wine or the mingw-built idle program is missing (script/bootstrap installs both)");
+        winePrefix = folder + "/prefix";
+        binding = winePrefix + "/drive_c/Games/Some Game/Game.exe";
+        QVERIFY(copyProgram(WINDOWS_IDLE_PROGRAM_PATH, binding));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("WINEPREFIX", winePrefix);
+        environment.insert("WINEDEBUG", "-all");
+        environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d");
+        // Creating the prefix first keeps the program's own start short.
+        QProcess boot;
+        boot.setProcessEnvironment(environment);
+        boot.start(wine, {"wineboot", "--init"});
+        QVERIFY(boot.waitForFinished(90000));
+        game->setProcessEnvironment(environment);
+        game->start(wine, {"C:\\Games\\Some Game\\Game.exe"});
+    }
+
+    std::unique_ptr<QProcess> game;
+    QString winePrefix;
+};
+
+ZQA_TEST_CLASS(TestPageProgramMatching)
+#include "testpageprogrammatching.moc"
