@@ -146,4 +146,10 @@ int32_t dcIDWrite(const char16_t* hardwareId, const char16_t*, int32_t productCo
                               [](SimKeyboard&) { return int32_t(SimKeyboard::Ok); });
 }
 
+// Not one of the 18: tells the program that the keyboards it lists are simulated.
+LIBDC_API int32_t devsimIsSimulator(void)
+{
+    return 1;
+}
+
 } // extern "C"

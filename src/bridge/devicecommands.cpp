@@ -5,9 +5,11 @@
 #include "device/datablock.h"
 #include "device/devicelistjson.h"
 #include "device/devices_handler.h"
+#include "device/keyboardlistdiagnosis.h"
 #include "device/hextext.h"
 #include "device/libdc_abi.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <initializer_list>
@@ -209,6 +211,14 @@ void registerDeviceCommands(BridgeDispatcher& dispatcher, DeviceCommandContext c
                              BridgeCallback callback) {
                        const DeviceRequest request{name, args, callback, currentDevice(context)};
                        getDevicesList(request, context.confText ? context.confText() : QString());
+                   });
+    // Why the list is empty: asked by the page when it shows no keyboard.
+    dispatcher.add(QStringLiteral("diagnoseKeyboardList"), {},
+                   [context](const QString&, const QVariantMap&, BridgeCallback callback) {
+                       const KeyboardListDiagnosis diagnosis = KeyboardListDiagnosis::diagnose(
+                           currentDevice(context), QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                           KeyboardListDiagnosis::checkRootFromEnvironment());
+                       bridge::answerSuccess(callback, diagnosis.toJson());
                    });
     for (const DeviceCommandEntry& command : deviceCommandTable()) {
         const DeviceCommand run = command.run;

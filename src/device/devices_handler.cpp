@@ -4,6 +4,7 @@
 #include "device/datablock.h"
 #include "device/deviceentry.h"
 #include "device/hextext.h"
+#include "platform/executablename.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,11 +88,12 @@ devices_handler::~devices_handler()
 
 QString devices_handler::defaultLibraryPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libdc.so");
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + platform::deviceLibraryFileName();
 }
 
 void devices_handler::load(const QString& libraryPath)
 {
+    requestedPath = libraryPath;
     // Only ever an absolute path: the library search path must not pick the library.
     if (QDir::isRelativePath(libraryPath)) {
         CEF_LOG_INFO(QStringLiteral("device library not loaded: path is not absolute: %1")
@@ -100,9 +102,12 @@ void devices_handler::load(const QString& libraryPath)
     }
     library.setFileName(libraryPath);
     if (!library.load()) {
+        loadFailure = library.errorString();
         CEF_LOG_INFO(QStringLiteral("device library not loaded: %1").arg(library.errorString()));
         return;
     }
+    // The simulated keyboard's library says so through one entry point of its own.
+    simulator = library.resolve("devsimIsSimulator") != nullptr;
     const QStringList missing = entries.resolve(library);
     if (!missing.isEmpty())
         CEF_LOG_INFO(QStringLiteral("device library %1 lacks entry points: %2")

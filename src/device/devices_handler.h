@@ -23,7 +23,7 @@ class DataBlock;
 class devices_handler : public QObject {
     Q_OBJECT
 public:
-    // Loads "libdc.so" from the application directory.
+    // Loads the device library (platform::deviceLibraryFileName) from the application directory.
     explicit devices_handler(QObject* parent = nullptr);
     // Loads the library at libraryPath (an absolute path).
     explicit devices_handler(const QString& libraryPath, QObject* parent = nullptr);
@@ -32,6 +32,11 @@ public:
     static QString defaultLibraryPath();
 
     bool isLoaded() const { return library.isLoaded(); }
+    // The library's path, and why it did not load (empty when it did or was never tried).
+    QString libraryPath() const { return requestedPath; }
+    QString loadError() const { return loadFailure; }
+    // Whether the loaded library is the simulated keyboard of devsim/.
+    bool isSimulator() const { return simulator; }
     // The resolved entry points; a null pointer means the library or that entry is missing.
     const LibdcEntryPoints& entryPoints() const { return entries; }
 
@@ -64,6 +69,9 @@ private:
     void assertGuiThread() const;
 
     QLibrary library;
+    QString requestedPath;
+    QString loadFailure;
+    bool simulator = false;
     LibdcEntryPoints entries;
     int eventCounter = 0;
 };

@@ -10,4 +10,7 @@ namespace platform {
 // with ".exe" on Windows.
 QString executableFileName(const QString& baseName);
 
+// The device library's file name in the application directory: "libdc.so", "libdc.dll".
+QString deviceLibraryFileName();
+
 } // namespace platform

@@ -52,6 +52,11 @@ bool PageSession::prepare()
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
+void PageSession::setEnvironment(const QString& name, const QString& value)
+{
+    program->setEnvironment(name, value);
+}
+
 QString PageSession::appPath(const QString& relative) const
 {
     return program->appDir() + QLatin1Char('/') + relative;

@@ -24,6 +24,8 @@ public:
 
     // Copies the built application directory; false (with the reason in error()) on failure.
     bool prepare();
+    // Adds a variable to the program's environment (between prepare() and start()).
+    void setEnvironment(const QString& name, const QString& value);
     // Starts the program and connects to its page once the page says it is ready.
     bool start(const QStringList& arguments = {});
     // Ends the program (it has no answerable quit here, so the process is ended) and waits.

@@ -21,6 +21,15 @@ export function onKeyboardReport(handler) {
 
 const productName = (device) => device.productName || device.DeviceID || t('devices.unknown');
 
+// Why the list is empty, from the program; nothing when it cannot tell.
+async function diagnose() {
+  try {
+    return JSON.parse(await request('diagnoseKeyboardList', {}, { report: false }));
+  } catch (error) {
+    return null;
+  }
+}
+
 async function loadList() {
   const answer = await request('getDevicesList');
   let list = [];
@@ -31,6 +40,7 @@ async function loadList() {
   }
   const before = state.devices;
   state.devices = Array.isArray(list) ? list : [];
+  state.deviceDiagnosis = state.devices.length ? null : await diagnose();
   const firstList = !state.devicesLoaded;
   state.devicesLoaded = true;
   emit('devices', state.devices);

@@ -7,4 +7,9 @@ QString executableFileName(const QString& baseName)
     return baseName;
 }
 
+QString deviceLibraryFileName()
+{
+    return QStringLiteral("libdc.so");
+}
+
 } // namespace platform

@@ -7,4 +7,9 @@ QString executableFileName(const QString& baseName)
     return baseName + QStringLiteral(".exe");
 }
 
+QString deviceLibraryFileName()
+{
+    return QStringLiteral("libdc.dll");
+}
+
 } // namespace platform

@@ -23,13 +23,22 @@ function deviceCard(device) {
       el('dl', {}, rows.flatMap(([label, value]) => [el('dt', {}, label), el('dd', {}, value || '—')]))));
 }
 
+// Why no keyboard is listed, as the program found it; the command to run, where there is one.
+function diagnosisText(diagnosis) {
+  const key = `devices.why.${diagnosis.reason}`;
+  return el('div', { class: 'diagnosis', id: 'no-devices-reason', dataset: { reason: diagnosis.reason } },
+    el('p', {}, t(key, { detail: diagnosis.detail || '' })),
+    diagnosis.command ? el('pre', { class: 'command', id: 'no-devices-command' }, diagnosis.command) : null);
+}
+
 function devicesCard() {
   let body;
   if (!state.devicesLoaded) body = el('p', { class: 'muted' }, t('devices.looking'));
   else if (!state.devices.length) {
     body = el('div', { class: 'empty', id: 'no-devices' },
       el('div', { class: 'empty-art', 'aria-hidden': 'true' }),
-      el('h3', {}, t('devices.none')), el('p', { class: 'muted' }, t('devices.noneHint')));
+      el('h3', {}, t('devices.none')), el('p', { class: 'muted' }, t('devices.noneHint')),
+      state.deviceDiagnosis ? diagnosisText(state.deviceDiagnosis) : null);
   } else body = el('div', { class: 'device-list', id: 'device-list' }, state.devices.map(deviceCard));
   return card('devices.title', body);
 }
