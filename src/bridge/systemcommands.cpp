@@ -6,11 +6,14 @@
 #include "log/cef_log.h"
 #include "platform/autostart.h"
 #include "platform/mousesettings.h"
+#include "platform/processlist.h"
 #include "platform/programdialog.h"
 
 #include <pugixml.hpp>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -19,6 +22,7 @@
 #include <QUrl>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -49,26 +53,41 @@ bool isShortcutSetting(const QString& name)
     return name == QLatin1String(kShowConf) || name == QLatin1String(kTestTool);
 }
 
+// The mouse settings are written off the GUI thread; the answer follows when the write is done.
+void answerSettingsWrite(const SystemRequest& request, std::function<bool()> write,
+                         const QString& success, const QString& failure)
+{
+    const BridgeCallback callback = request.callback;
+    request.host.runSettingsWrite(std::move(write), [callback, success, failure](bool done) {
+        done ? bridge::answerSuccess(callback, success) : bridge::answerFailure(callback, failure);
+    });
+}
+
 void modifyMouseSpeed(const SystemRequest& request)
 {
-    request.answer(platform::setMouseSpeed(request.integer("speednum")),
-                   QStringLiteral("modifyMouseSpeed success"),
-                   QStringLiteral("modifyMouseSpeed failed"));
+    const int speed = request.integer("speednum");
+    answerSettingsWrite(request, [speed] { return platform::setMouseSpeed(speed); },
+                        QStringLiteral("modifyMouseSpeed success"),
+                        QStringLiteral("modifyMouseSpeed failed"));
 }
 
 void modifyMouseScrollLines(const SystemRequest& request)
 {
-    request.answer(platform::setWheelScrollLines(request.integer("linenum")),
-                   QStringLiteral("modifyMouseScrollLines success"),
-                   QStringLiteral("modifyMouseScrollLines failed"));
+    const int lines = request.integer("linenum");
+    answerSettingsWrite(request, [lines] { return platform::setWheelScrollLines(lines); },
+                        QStringLiteral("modifyMouseScrollLines success"),
+                        QStringLiteral("modifyMouseScrollLines failed"));
 }
 
 void modifyMouseDoubleClick(const SystemRequest& request)
 {
     const int milliseconds = systemcommands::doubleClickTime(request.integer("position"));
-    request.answer(milliseconds > 0 && request.host.applyDoubleClickTime(milliseconds),
-                   QStringLiteral("modifyMouseDoubleClick success"),
-                   QStringLiteral("modifyMouseDoubleClick failed"));
+    if (milliseconds <= 0)
+        return request.fail(QStringLiteral("modifyMouseDoubleClick failed"));
+    SystemCommandHost* host = &request.host;
+    answerSettingsWrite(request, [host, milliseconds] { return host->applyDoubleClickTime(milliseconds); },
+                        QStringLiteral("modifyMouseDoubleClick success"),
+                        QStringLiteral("modifyMouseDoubleClick failed"));
 }
 
 QString dialogFolder()
@@ -106,9 +125,47 @@ void openFileDialogExe(const SystemRequest& request)
                                   dialogFolder())));
 }
 
+// The user's running programs, for binding one to a mode: one entry per program (the first
+// process of each), sorted by name, this program itself left out. "binding" is what a binding
+// to it holds, "path" the file the process executes (an interpreter or Wine's loader for
+// scripts and Windows programs).
+void listRunningPrograms(const SystemRequest& request)
+{
+    const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
+    if (!programs)
+        return request.fail(QStringLiteral("listRunningPrograms failed"));
+    const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    QMap<QString, QJsonObject> byBinding;
+    for (const platform::RunningProgram& program : *programs) {
+        if (!program.ownedByUser || program.path == ownProgram || byBinding.contains(program.path))
+            continue;
+        byBinding.insert(program.path, QJsonObject{{"name", program.name},
+                                                   {"path", program.executable},
+                                                   {"binding", program.path}});
+    }
+    QList<QJsonObject> entries = byBinding.values();
+    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("name").toString().compare(b.value("name").toString(), Qt::CaseInsensitive) < 0;
+    });
+    QJsonArray list;
+    for (const QJsonObject& entry : entries)
+        list.append(entry);
+    request.succeed(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+// Only web pages and mail are handed to the desktop: another scheme (file:, smb:, a handler some
+// program registered) would let the page open local files or start programs. Others are logged
+// and ignored; the answer is the same either way.
 void openUrl(const SystemRequest& request)
 {
-    QDesktopServices::openUrl(QUrl(request.text("url"), QUrl::TolerantMode));
+    const QUrl url(request.text("url"), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+    else
+        CEF_LOG_INFO(QStringLiteral("openUrl: only http, https and mailto are opened; ignored a %1 address")
+                         .arg(scheme.isEmpty() ? QStringLiteral("scheme-less") : scheme + QLatin1Char(':')));
     request.succeed(QStringLiteral("open successed"));
 }
 
@@ -238,6 +295,7 @@ QVector<SystemCommandEntry> systemCommandTable()
         {"closeApp", {}, closeApp},
         {"checkUpdate", {}, checkUpdate},
         {"confChanged", {}, confChanged},
+        {"listRunningPrograms", {}, listRunningPrograms},
     };
 }
 

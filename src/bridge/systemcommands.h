@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class BridgeDispatcher;
 class QUrl;
 class QWidget;
@@ -42,8 +44,12 @@ public:
 
     // Starts a manual update check; it reports on its own.
     virtual void checkUpdate() = 0;
-    // Applies a double-click time now; true when the system took it.
+    // Applies a double-click time now; true when the system took it. Called from the thread
+    // runSettingsWrite() runs its writes on.
     virtual bool applyDoubleClickTime(int milliseconds) = 0;
+    // Runs a write of the desktop's settings off the GUI thread (the settings tools may hang),
+    // then done() with its result on the GUI thread. One write at a time, in order.
+    virtual void runSettingsWrite(std::function<bool()> write, std::function<void(bool)> done) = 0;
 };
 
 namespace systemcommands {
@@ -54,7 +60,7 @@ QString confAnswer(const QMap<QString, QString>& values, bool showConfRegistered
                    bool testToolRegistered);
 } // namespace systemcommands
 
-// Registers the fifteen system commands. applicationDir ends with "/". The host must outlive
+// Registers the fifteen system commands and listRunningPrograms. applicationDir ends with "/". The host must outlive
 // the dispatcher's use of these commands.
 void registerSystemCommands(BridgeDispatcher& dispatcher, SystemCommandHost& host,
                             const QString& applicationDir);

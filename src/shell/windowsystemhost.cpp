@@ -91,3 +91,8 @@ bool WindowSystemHost::applyDoubleClickTime(int milliseconds)
 {
     return window_.doubleClickTime().applyNow(milliseconds);
 }
+
+void WindowSystemHost::runSettingsWrite(std::function<bool()> write, std::function<void(bool)> done)
+{
+    settingsWriter_.run(std::move(write), std::move(done));
+}

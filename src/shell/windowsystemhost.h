@@ -2,6 +2,7 @@
 // The system commands' view of the main window and the application object.
 
 #include "bridge/systemcommands.h"
+#include "platform/settingswriter.h"
 
 class velk;
 
@@ -24,7 +25,9 @@ public:
     bool restartMonitor() override;
     void checkUpdate() override;
     bool applyDoubleClickTime(int milliseconds) override;
+    void runSettingsWrite(std::function<bool()> write, std::function<void(bool)> done) override;
 
 private:
     velk& window_;
+    platform::SettingsWriter settingsWriter_;
 };

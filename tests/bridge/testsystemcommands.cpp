@@ -8,10 +8,13 @@
 
 #include "bridge/bridgedispatcher.h"
 #include "bridge/systemcommands.h"
+#include "platform/settingswriter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -73,6 +76,15 @@ public:
         calls << QStringLiteral("double-click %1").arg(milliseconds);
         return storeTakes;
     }
+    // At once, unless a test hands in the program's own writer.
+    void runSettingsWrite(std::function<bool()> write, std::function<void(bool)> done) override
+    {
+        if (writer)
+            writer->run(std::move(write), std::move(done));
+        else
+            done(write());
+    }
+    platform::SettingsWriter* writer = nullptr;
 
     QMap<QString, QString> values{{"showConf", "Ctrl+Alt+M"}, {"testTool", "Ctrl+Alt+T"},
                                   {"language", "en"}, {"closeFunc", "hide"},
@@ -310,16 +322,68 @@ private slots:
         QCOMPARE(loaded.toLocalFile(), appDir.path() + loadedPath);
     }
 
+    void openUrlHandsTheAddressOn_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("openedAs"); // empty: not handed on
+        // Split, because moc takes two slashes for a comment even inside a raw string.
+        QTest::newRow("https") << "https:/" "/host/a b?x=1" << "https:/" "/host/a%20b?x=1";
+        QTest::newRow("http in capitals") << "HTTP:/" "/host/" << "http:/" "/host/";
+        QTest::newRow("mailto") << "mailto:someone@example.com" << "mailto:someone@example.com";
+        QTest::newRow("file") << "file:/" "/etc/passwd" << "";
+        QTest::newRow("smb") << "smb:/" "/server/share" << "";
+        QTest::newRow("registered handler") << "zqa-test:/" "/host/a" << "";
+        QTest::newRow("no scheme") << "/usr/bin/xterm" << "";
+    }
     void openUrlHandsTheAddressOn()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("zqa-test"), this, "openedUrl");
-        // Split, because moc takes two slashes for a comment even inside a raw string.
-        QCOMPARE(send("{\"funcname\":\"openUrl\",\"url\":\"zqa-test:/" "/host/a b?x=1\"}"),
-                 QStringLiteral("success:open successed"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("zqa-test"));
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().host(), QStringLiteral("host"));
-        QCOMPARE(opened.first().path(), QStringLiteral("/a b"));
+        QFETCH(QString, url);
+        QFETCH(QString, openedAs);
+        for (const char* scheme : {"http", "https", "mailto", "file", "smb", "zqa-test"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "openedUrl");
+        const QString answer = send(QStringLiteral("{\"funcname\":\"openUrl\",\"url\":\"%1\"}").arg(url));
+        for (const char* scheme : {"http", "https", "mailto", "file", "smb", "zqa-test"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        QCOMPARE(answer, QStringLiteral("success:open successed"));
+        if (openedAs.isEmpty()) {
+            QCOMPARE(opened.size(), 0);
+        } else {
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first().toString(QUrl::FullyEncoded), openedAs);
+        }
+        opened.clear();
+    }
+
+    // A settings tool that hangs: the command waits for it off the GUI thread, whose event loop
+    // keeps turning, and then answers that the setting was not taken.
+    void hangingSettingsToolLeavesTheEventLoopTurning()
+    {
+        QTemporaryDir tools;
+        QFile stub(tools.filePath("gsettings"));
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\nexec sleep 60\n");
+        stub.close();
+        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        ScopedVariable path("PATH", tools.path().toLocal8Bit() + ":/usr/bin:/bin");
+        ScopedVariable desktop("XDG_CURRENT_DESKTOP", "GNOME");
+        platform::SettingsWriter writer;
+        host.writer = &writer;
+
+        qint64 longestGap = 0;
+        QElapsedTimer sinceLastTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceLastTurn.restart()); });
+        sinceLastTurn.start();
+        turns.start();
+        host.lastCallback = new RecordingCallback;
+        dispatcher.handleRequest(R"({"funcname":"modifyMouseSpeed","speednum":14})", host.lastCallback.get());
+        QTRY_COMPARE_WITH_TIMEOUT(host.lastCallback->answers(), 1, 30000);
+        turns.stop();
+        host.writer = nullptr;
+
+        QCOMPARE(outcome(*host.lastCallback), QStringLiteral("failure:modifyMouseSpeed failed"));
+        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
     }
 
     void fileDialogs_data()

@@ -1,11 +1,16 @@
-// The pointer speed through the X server's pointer control: the scale 1 to 20 becomes the
-// acceleration speed/10 and is read back from the server; values off the scale change nothing.
+// The pointer speed on plain X (no desktop, no settings store on PATH) goes through the X
+// server's pointer control: the scale 1 to 20 becomes the acceleration speed/10 and is read back
+// from the server; values off the scale change nothing.
 
 #include "zqa_test.h"
 
 #include "platform/mousesettings.h"
+#include "scopedvariable.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <X11/Xlib.h>
 
@@ -43,7 +48,22 @@ char* toString(const Acceleration& acceleration)
 class TestMouseSpeed : public QObject {
     Q_OBJECT
 
+    QTemporaryDir noTools;
+    std::unique_ptr<ScopedVariable> path;
+    std::unique_ptr<ScopedVariable> desktop;
+
 private slots:
+    void initTestCase()
+    {
+        path = std::make_unique<ScopedVariable>("PATH", noTools.path().toLocal8Bit());
+        desktop = std::make_unique<ScopedVariable>("XDG_CURRENT_DESKTOP", QByteArray());
+    }
+    void cleanupTestCase()
+    {
+        desktop.reset();
+        path.reset();
+    }
+
     void speedOnTheScale_data()
     {
         QTest::addColumn<int>("speed");

@@ -108,14 +108,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shared->toolCalls(), toolCalls, 5000);
     }
 
+    // The speed goes to the desktop's settings stores (the GNOME and KDE stubs here) as their
+    // acceleration from -1 to 1; the X server's pointer control, which libinput ignores, is left
+    // alone once a store took the value.
     void pointerSpeed()
     {
+        const int before = pointerAccelerationTenths();
         QCOMPARE(shared->ask(R"({"funcname":"modifyMouseSpeed","speednum":4})"),
                  QStringLiteral("success:modifyMouseSpeed success"));
-        QCOMPARE(pointerAccelerationTenths(), 4);
+        QCOMPARE(readFile(shared->homeDir() + "/speed").trimmed(), QByteArray("-0.6"));
+        QCOMPARE(readFile(shared->homeDir() + "/XLbInptPointerAcceleration").trimmed(), QByteArray("-0.6"));
         QCOMPARE(shared->ask(R"({"funcname":"modifyMouseSpeed","speednum":"15"})"),
                  QStringLiteral("success:modifyMouseSpeed success"));
-        QCOMPARE(pointerAccelerationTenths(), 15);
+        QCOMPARE(readFile(shared->homeDir() + "/speed").trimmed(), QByteArray("0.5"));
+        QCOMPARE(pointerAccelerationTenths(), before);
     }
 
     void getConfMarksTheShortcuts()

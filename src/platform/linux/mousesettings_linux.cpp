@@ -1,6 +1,7 @@
 #include "platform/mousesettings.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <optional>
@@ -18,14 +19,25 @@ struct DesktopSetting {
     QStringList readArguments;
     QString writeProgram;
     QStringList writeArguments; // the value follows
+    // Compared as numbers: stores print fractions their own way ("0.5", "0.50000000000000000").
+    bool fraction = false;
 };
+
+// KDE keeps its settings in the same files under Plasma 5 and 6; only the tools' names differ.
+DesktopSetting kdeSetting(int plasma, const QString& file, const QString& group, const QString& key,
+                          bool fraction = false)
+{
+    const QStringList arguments{"--file", file, "--group", group, "--key", key};
+    return {QStringLiteral("kreadconfig%1").arg(plasma), arguments,
+            QStringLiteral("kwriteconfig%1").arg(plasma), arguments, fraction};
+}
 
 // Of the common desktops only KDE keeps the wheel's lines per notch.
 const QList<DesktopSetting>& wheelScrollLinesSettings()
 {
     static const QList<DesktopSetting> settings = {
-        {"kreadconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "WheelScrollLines"},
-         "kwriteconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "WheelScrollLines"}},
+        kdeSetting(5, "kdeglobals", "KDE", "WheelScrollLines"),
+        kdeSetting(6, "kdeglobals", "KDE", "WheelScrollLines"),
     };
     return settings;
 }
@@ -35,10 +47,22 @@ const QList<DesktopSetting>& doubleClickTimeSettings()
     static const QList<DesktopSetting> settings = {
         {"gsettings", {"get", "org.gnome.desktop.peripherals.mouse", "double-click"},
          "gsettings", {"set", "org.gnome.desktop.peripherals.mouse", "double-click"}},
-        {"kreadconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "DoubleClickInterval"},
-         "kwriteconfig5", {"--file", "kdeglobals", "--group", "KDE", "--key", "DoubleClickInterval"}},
+        kdeSetting(5, "kdeglobals", "KDE", "DoubleClickInterval"),
+        kdeSetting(6, "kdeglobals", "KDE", "DoubleClickInterval"),
         {"xfconf-query", {"-c", "xsettings", "-p", "/Net/DoubleClickTime"},
          "xfconf-query", {"-c", "xsettings", "-p", "/Net/DoubleClickTime", "-n", "-t", "int", "-s"}},
+    };
+    return settings;
+}
+
+// The pointer acceleration, -1 (slowest) to 1 (fastest), 0 the desktop's default.
+const QList<DesktopSetting>& pointerSpeedSettings()
+{
+    static const QList<DesktopSetting> settings = {
+        {"gsettings", {"get", "org.gnome.desktop.peripherals.mouse", "speed"},
+         "gsettings", {"set", "org.gnome.desktop.peripherals.mouse", "speed"}, true},
+        kdeSetting(5, "kcminputrc", "Mouse", "XLbInptPointerAcceleration", true),
+        kdeSetting(6, "kcminputrc", "Mouse", "XLbInptPointerAcceleration", true),
     };
     return settings;
 }
@@ -64,9 +88,22 @@ std::optional<QString> runTool(const QString& program, const QStringList& argume
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+bool sameValue(const DesktopSetting& setting, const std::optional<QString>& stored, const QString& value)
+{
+    if (!stored)
+        return false;
+    if (!setting.fraction)
+        return *stored == value;
+    bool storedOk = false;
+    bool valueOk = false;
+    const double a = stored->toDouble(&storedOk);
+    const double b = value.toDouble(&valueOk);
+    return storedOk && valueOk && qAbs(a - b) < 1e-6;
+}
+
 bool holds(const DesktopSetting& setting, const QString& value)
 {
-    return runTool(setting.readProgram, setting.readArguments) == value;
+    return sameValue(setting, runTool(setting.readProgram, setting.readArguments), value);
 }
 
 bool writeSetting(const DesktopSetting& setting, const QString& value)
@@ -89,18 +126,42 @@ bool writeDesktopSettings(const QList<DesktopSetting>& settings, const QString& 
     return taken;
 }
 
+// Xfce keeps the acceleration per pointer device ("/<device>/Acceleration", 0.1 to 10) in its
+// "pointers" channel; every device it knows gets the value.
+bool writeXfceAcceleration(double acceleration)
+{
+    const std::optional<QString> properties = runTool("xfconf-query", {"-c", "pointers", "-l"});
+    if (!properties)
+        return false;
+    const QString value = QString::number(acceleration);
+    bool taken = false;
+    for (const QString& property : properties->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!property.trimmed().endsWith(QLatin1String("/Acceleration")))
+            continue;
+        const QStringList read{"-c", "pointers", "-p", property.trimmed()};
+        DesktopSetting setting{"xfconf-query", read, "xfconf-query", read + QStringList{"-t", "double", "-s"}, true};
+        taken = writeSetting(setting, value) || taken;
+    }
+    return taken;
+}
+
 // The speed scale's middle step moves the pointer as fast as the hand; each step above or below
-// changes the X server's acceleration by a tenth.
+// changes the acceleration by a tenth.
 constexpr int kDefaultSpeed = 10;
 constexpr int kSlowestSpeed = 1;
 constexpr int kFastestSpeed = 20;
 
-} // namespace
-
-bool setMouseSpeed(int speed)
+// An X session without a desktop whose settings daemon owns the pointer: there the X server's
+// own pointer control is the setting.
+bool isPlainX()
 {
-    if (speed < kSlowestSpeed || speed > kFastestSpeed)
-        return false;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return !environment.value("DISPLAY").isEmpty() && environment.value("WAYLAND_DISPLAY").isEmpty()
+        && environment.value("XDG_CURRENT_DESKTOP").isEmpty();
+}
+
+bool setPointerControl(int speed)
+{
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
@@ -112,6 +173,20 @@ bool setMouseSpeed(int speed)
     XGetPointerControl(display, &numerator, &denominator, &threshold);
     XCloseDisplay(display);
     return denominator > 0 && numerator * kDefaultSpeed == speed * denominator;
+}
+
+} // namespace
+
+bool setMouseSpeed(int speed)
+{
+    if (speed < kSlowestSpeed || speed > kFastestSpeed)
+        return false;
+    const double acceleration = double(speed - kDefaultSpeed) / kDefaultSpeed;
+    bool taken = writeDesktopSettings(pointerSpeedSettings(), QString::number(acceleration));
+    taken = writeXfceAcceleration(double(speed) / 2) || taken;
+    if (taken)
+        return true;
+    return isPlainX() && setPointerControl(speed);
 }
 
 bool setWheelScrollLines(int lines)
