@@ -4,13 +4,13 @@
 #include "cef/cef_command_line.h"
 #include "log/cef_log.h"
 #include "cef/downloadrouter.h"
+#include "platform/processidentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <unistd.h>
 
 static void initCefResources()
 {
@@ -42,7 +42,7 @@ QString logFilePath(const QString& logFile, const CefMainArgs& args)
 {
     if (logFile.isEmpty() || QDir::isAbsolutePath(logFile))
         return logFile;
-    QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QString executable = platform::runningExecutablePath();
     if (executable.isEmpty() && args.argc > 0)
         executable = QFileInfo(QString::fromLocal8Bit(args.argv[0])).absoluteFilePath();
     return QFileInfo(executable).absolutePath() + QLatin1Char('/') + logFile;
@@ -110,7 +110,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
     cef_set_log_file(logFilePath(settings.log_file, args));
 
     // Chromium's sandbox needs an unprivileged user; as root it refuses to start at all.
-    if (geteuid() == 0)
+    if (platform::runsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     keepHiddenPagesAtFullSpeed();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

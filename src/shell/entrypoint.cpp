@@ -4,6 +4,7 @@
 #include "browser/clienthandler.h"
 #include "cef/cef_app.h"
 #include "log/cef_log.h"
+#include "platform/runtimefolders.h"
 #include "shell/cefapplication.h"
 #include "update/updaterhandoff.h"
 
@@ -17,7 +18,7 @@ CefSettings runtimeSettings()
     settings.size = sizeof(CefSettings);
     settings.no_sandbox = 1;
     settings.multi_threaded_message_loop = 1;
-    settings.cache_path = QDir::tempPath() + QStringLiteral("/Cache");
+    settings.cache_path = platform::browserCacheFolder();
     settings.persist_session_cookies = 1;
     settings.log_file = QStringLiteral("web.log");
     settings.context_safety_implementation = -1;

@@ -2,6 +2,7 @@
 
 #include "log/cef_log.h"
 #include "platform/instancename.h"
+#include "platform/runtimefolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ constexpr int kStaleLockWaitMs = 5000;
 const char* const SingleInstance::kServerName = "Global\\{71CBE35F-A129-4792-AEE6-92AB6864A918}";
 
 SingleInstance::SingleInstance(QObject* parent, const QString& serverName)
-    : QObject(parent), serverName_(serverName.isEmpty() ? userServerName() : serverName)
+    : QObject(parent), serverName_(serverName.isEmpty() ? userServerPath() : serverName)
 {
     connect(&instanceSocket, &QLocalSocket::connected, this, &SingleInstance::socketConnected);
     connect(&instanceSocket, &QLocalSocket::disconnected, this, &SingleInstance::socketDisconnected);
@@ -39,6 +40,14 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::userServerName()
 {
     return platform::userInstanceName(QString::fromLatin1(kServerName));
+}
+
+// In the user's own runtime folder, so no other user can take the name first. Where the system
+// has no such folder (named pipes on Windows), the plain name.
+QString SingleInstance::userServerPath()
+{
+    const QString folder = platform::userRuntimeFolder();
+    return folder.isEmpty() ? userServerName() : folder + QLatin1Char('/') + userServerName();
 }
 
 QString SingleInstance::lockFilePath(const QString& serverName)

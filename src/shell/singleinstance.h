@@ -34,6 +34,8 @@ public:
     static quint64 replyProcessId(const QString& replyBuffer);
     // This user's server name.
     static QString userServerName();
+    // userServerName() in the user's runtime folder: where the running copy listens.
+    static QString userServerPath();
     // The lock a copy holds while it replaces a socket file left behind by a crashed copy.
     static QString lockFilePath(const QString& serverName);
 

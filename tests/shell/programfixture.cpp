@@ -100,6 +100,9 @@ QProcess* ProgramFixture::start(const QStringList& arguments, const QString& tem
     auto* process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tempDir.isEmpty() ? tempDir_.path() : tempDir);
+    // The instance socket and the browser cache of a copy of its own, whatever the session has.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), tempDir.isEmpty() ? tempDir_.path() : tempDir);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), tempDir_.path() + QStringLiteral("/cache"));
     environment.remove(QStringLiteral("DEVSIM_STATE"));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(debuggingPort_));

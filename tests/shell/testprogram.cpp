@@ -10,12 +10,17 @@
 #include "shell/singleinstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +99,56 @@ private slots:
         QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy->exitCode(), 0);
         QVERIFY(!program->log().contains("mainwindow show!"));
+    }
+
+    // Another user got to the shared temporary folder first: the old cache folder, the socket
+    // name, the fallback folder of this user's name, and (second row) the runtime folder the
+    // session names, all theirs. The program starts, takes a second start's hand-over, and keeps
+    // its socket and cache in folders of this user's own.
+    void foreignRuntimeFilesDoNotStopTheProgram_data()
+    {
+        QTest::addColumn<bool>("foreignRuntimeFolder");
+        QTest::newRow("no runtime folder") << false;
+        QTest::newRow("runtime folder of another user") << true;
+    }
+    void foreignRuntimeFilesDoNotStopTheProgram()
+    {
+        QFETCH(bool, foreignRuntimeFolder);
+        const QString temp = program->tempDir();
+        const QString otherUsersFolder = temp + "/zqa300-" + QString::number(::getuid());
+        QVERIFY(QDir().mkpath(temp + "/Cache"));
+        QVERIFY(QDir().mkpath(otherUsersFolder));
+        QVERIFY(QDir().mkpath(temp + "/run-other"));
+        QFile squatter(temp + '/' + SingleInstance::userServerName());
+        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        squatter.close();
+        QVERIFY(::chmod(QFile::encodeName(otherUsersFolder).constData(), 0777) == 0);
+        // As root the files become another user's; otherwise the folders open to everyone do.
+        if (::geteuid() == 0) {
+            for (const QString& path : {temp + "/Cache", otherUsersFolder, temp + "/run-other", squatter.fileName()})
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(temp + "/run-other").constData(), 0777) == 0);
+        }
+        program->setEnvironment("XDG_RUNTIME_DIR", foreignRuntimeFolder ? temp + "/run-other" : QString());
+        program->setEnvironment("XDG_CACHE_HOME", temp + "/cache-home");
+
+        QProcess* first = program->start();
+        QTRY_VERIFY_WITH_TIMEOUT(program->log().contains("mainwindow show!"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 1, 15000);
+        const QString socket = temp + "/cache-home/zqa300/run/" + SingleInstance::userServerName();
+        QVERIFY2(QFileInfo::exists(socket), qPrintable(socket));
+        QVERIFY(!QFileInfo::exists(otherUsersFolder + '/' + SingleInstance::userServerName()));
+
+        QVERIFY(x11windows::requestClose(x11windows::withTitle(kTitle).value(0).id));
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 0, 10000);
+        QProcess* second = program->start();
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(kTitle), 1, 10000);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(QFileInfo(temp + "/cache-home/zqa300/Cache").isDir());
+        QVERIFY(QDir(temp + "/Cache").isEmpty());
     }
 
     void autostartStaysHidden()

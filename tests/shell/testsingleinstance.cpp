@@ -4,6 +4,7 @@
 
 #include "zqa_test.h"
 
+#include "platform/runtimefolders.h"
 #include "shell/singleinstance.h"
 
 #include <QCoreApplication>
@@ -207,7 +208,7 @@ private slots:
         const QString name = SingleInstance::userServerName();
         QVERIFY(name.startsWith(QLatin1String(SingleInstance::kServerName)));
         QVERIFY(name.endsWith(QStringLiteral("-%1").arg(::getuid())));
-        QCOMPARE(SingleInstance().serverName(), name);
+        QCOMPARE(SingleInstance().serverName(), platform::userRuntimeFolder() + QLatin1Char('/') + name);
     }
 
 private:
