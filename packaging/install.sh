@@ -343,10 +343,10 @@ is_home_or_root() {
 
 check_install_prefix() {
     local prefix=$1
-    is_home_or_root "$prefix" && fail "refusing to install into $prefix"
+    is_home_or_root "$prefix" && fail "Refusing to install into $prefix: it is your home folder or the root folder."
     if [ -d "$prefix" ] && [ ! -f "$prefix/$manifest_name" ] &&
         [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
-        fail "$prefix holds other files; choose an empty or new folder with --prefix"
+        fail "$prefix holds other files; choose an empty or new folder with --prefix."
     fi
 }
 
@@ -410,11 +410,33 @@ remove_autostart_entry() {
     return 0
 }
 
+# The device access rule goes only from the one path an installation with these options writes
+# it to, and only when the file there is the rule this program ships. The manifest lies in a
+# folder the user can write, so a path it names is never removed as root.
+remove_rule() {
+    local prefix=$1 udev_dir=$2 noted=$3 rule=$2/$rule_name reload=no
+    if [ ! -e "$rule" ]; then
+        [ "$noted" = "$rule" ] || [ -z "$noted" ] ||
+            say "The device access rule was installed into $(dirname "$noted"); to remove it too, run the uninstall again with --udev-dir $(dirname "$noted")."
+        return 0
+    fi
+    if ! cmp -s "$rule" "$prefix/setup/$rule_name"; then
+        say "$rule is not the rule this program installed, so it stays."
+        return 0
+    fi
+    udev_reads "$udev_dir" && reload=reload
+    say "Removing the device access rule $rule (needs root)..."
+    if ! as_root "$remove_rule_script" "$rule" "$reload"; then
+        printf 'install.sh: The rule stays; an administrator can remove it with: rm %s\n' "$rule" >&2
+        return 1
+    fi
+}
+
 do_uninstall() {
-    local prefix=$1 purge=$2 data_home line kind path status=0 dirs=()
+    local prefix=$1 purge=$2 udev_dir=$3 data_home line kind path status=0 dirs=() noted_rule=""
     data_home=$(xdg_folder "${XDG_DATA_HOME:-}" "$HOME/.local/share")
-    [ -f "$prefix/$manifest_name" ] || fail "no ZQA300 installation in $prefix (use --prefix)"
-    is_home_or_root "$prefix" && fail "refusing to remove $prefix"
+    [ -f "$prefix/$manifest_name" ] || fail "There is no ZQA300 installation in $prefix; name its folder with --prefix."
+    is_home_or_root "$prefix" && fail "Refusing to remove $prefix: it is your home folder or the root folder."
     manifest_read "$prefix"
     stop_running "$prefix"
     [ "$purge" = yes ] || backup_user_files "$prefix" "$data_home"
@@ -424,18 +446,12 @@ do_uninstall() {
         case "$kind" in
             file) rm -f "$path" ;;
             dir) dirs=("$path" "${dirs[@]+"${dirs[@]}"}") ;;
-            rule)
-                [ -e "$path" ] || continue
-                local reload=no
-                udev_reads "$(dirname "$path")" && reload=reload
-                say "Removing the device access rule $path (needs root)..."
-                if ! as_root "$remove_rule_script" "$path" "$reload"; then
-                    printf 'install.sh: the rule stays; an administrator can remove it: rm %s\n' "$path" >&2
-                    status=1
-                fi
-                ;;
+            rule) noted_rule=$path ;;
         esac
     done
+    if [ -n "$noted_rule" ] || [ -e "$udev_dir/$rule_name" ]; then
+        remove_rule "$prefix" "$udev_dir" "$noted_rule" || status=1
+    fi
     remove_autostart_entry "$prefix"
     rm -rf -- "$prefix"
     # Folders the installation created, deepest first, when nothing else lives in them.
@@ -448,41 +464,50 @@ do_uninstall() {
 
 # ---- main ------------------------------------------------------------------------------
 
+# The program folder, or the nearest part of it that exists, must be a folder.
+check_prefix_is_folder() {
+    local path=$1
+    while [ ! -e "$path" ] && [ "$path" != / ]; do path=$(dirname "$path"); done
+    [ -d "$path" ] || fail "$path is a file, not a folder; name a folder with --prefix."
+}
+
 main() {
     local prefix="" rules=no udev_dir=$default_udev_dir uninstall=no purge=no
     while [ $# -gt 0 ]; do
         case "$1" in
-            --prefix) [ $# -ge 2 ] || fail "--prefix needs a folder"; prefix=$2; shift ;;
+            --prefix) [ $# -ge 2 ] || fail "The option --prefix needs a folder."; prefix=$2; shift ;;
             --prefix=*) prefix=${1#--prefix=} ;;
             --system-rules) rules=yes ;;
-            --udev-dir) [ $# -ge 2 ] || fail "--udev-dir needs a folder"; udev_dir=$2; shift ;;
+            --udev-dir) [ $# -ge 2 ] || fail "The option --udev-dir needs a folder."; udev_dir=$2; shift ;;
             --udev-dir=*) udev_dir=${1#--udev-dir=} ;;
             --uninstall) uninstall=yes ;;
             --purge) purge=yes ;;
             -h | --help) usage; return 0 ;;
-            *) usage >&2; fail "unknown option $1" ;;
+            *) usage >&2; fail "There is no option $1." ;;
         esac
         shift
     done
-    [ -n "${HOME:-}" ] || fail "HOME is not set"
-    [ "$purge" = no ] || [ "$uninstall" = yes ] || fail "--purge goes with --uninstall"
+    [ -n "${HOME:-}" ] || fail "HOME is not set; the installation goes below your home folder."
+    [ "$purge" = no ] || [ "$uninstall" = yes ] || fail "The option --purge goes only with --uninstall."
     if [ -z "$prefix" ]; then
         # Run from an installed copy, the copy is meant.
         if [ -f "$here/$manifest_name" ]; then prefix=$here; else prefix=$HOME/.local/opt/zqa300; fi
     fi
-    prefix=$(physical_path "$(absolute_path "$prefix")")
+    prefix=$(absolute_path "$prefix")
+    check_prefix_is_folder "$prefix"
+    prefix=$(physical_path "$prefix")
     udev_dir=$(absolute_path "$udev_dir")
     case "$prefix$udev_dir" in
-        *$'\n'*) fail "folder names with line breaks are not supported" ;;
+        *$'\n'*) fail "Folder names with line breaks are not supported." ;;
     esac
     # Desktops built on GLib look for the program under the escaped name ("%%") and never start it.
     case "$prefix" in
-        *%*) [ "$uninstall" = yes ] || fail "the menu cannot start a program from a folder named with %; choose another --prefix" ;;
+        *%*) [ "$uninstall" = yes ] || fail "The menu cannot start a program from a folder named with %; choose another --prefix." ;;
     esac
     if [ "$uninstall" = yes ]; then
-        do_uninstall "$prefix" "$purge"
+        do_uninstall "$prefix" "$purge" "$udev_dir"
     else
-        [ -f "$here/setup/files.txt" ] || fail "run install.sh from the unpacked release folder"
+        [ -f "$here/setup/files.txt" ] || fail "Run install.sh from the unpacked release folder."
         do_install "$prefix" "$rules" "$udev_dir"
     fi
 }

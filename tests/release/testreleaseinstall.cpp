@@ -303,9 +303,78 @@ private slots:
         expected.sort();
         QCOMPARE(products, expected);
 
-        const ProgramRun removed = home.uninstall({QStringLiteral("--purge")});
+        // The rule goes from the folder the uninstall is told, where an install would put it.
+        const ProgramRun removed = home.uninstall({QStringLiteral("--purge"), QStringLiteral("--udev-dir"), rules});
         QVERIFY2(removed.succeeded(), removed.output.constData());
         QVERIFY(!QFileInfo::exists(rule));
+    }
+
+    // The manifest lies in the user's folder: a rule path written into it by someone else (or
+    // a rule file that is not the one shipped) is not removed; the uninstall says what stays.
+    void uninstallRemovesOnlyTheRuleItInstalled_data()
+    {
+        QTest::addColumn<QString>("forgery");
+        QTest::newRow("manifest names another file") << "path";
+        QTest::newRow("another file at the rule's path") << "content";
+    }
+    void uninstallRemovesOnlyTheRuleItInstalled()
+    {
+        QFETCH(QString, forgery);
+        InstallHome home(release);
+        const QString rules = home.rootPath() + "/rules.d";
+        const ProgramRun installed = home.install({QStringLiteral("--system-rules"), QStringLiteral("--udev-dir"), rules});
+        QVERIFY2(installed.succeeded(), installed.output.constData());
+        const QString victim = home.rootPath() + "/precious.conf";
+        QVERIFY(writeFile(victim, "keep me\n"));
+        if (forgery == "path") {
+            QByteArray manifest = readFile(home.prefix(".zqa300-install"));
+            manifest.replace((rules + "/70-zqa300.rules").toUtf8(), victim.toUtf8());
+            QVERIFY(writeFile(home.prefix(".zqa300-install"), manifest));
+        } else {
+            QVERIFY(writeFile(rules + "/70-zqa300.rules", "keep me\n"));
+        }
+
+        const ProgramRun removed = home.uninstall({QStringLiteral("--purge"), QStringLiteral("--udev-dir"), rules});
+        QVERIFY2(removed.succeeded(), removed.output.constData());
+        QCOMPARE(readFile(victim), QByteArray("keep me\n"));
+        if (forgery == "content") {
+            QCOMPARE(readFile(rules + "/70-zqa300.rules"), QByteArray("keep me\n"));
+            QVERIFY2(removed.output.contains("is not the rule this program installed, so it stays."), removed.output.constData());
+        }
+    }
+
+    // A refusal is a sentence of its own, never a tool's raw error.
+    void refusalsAreSentences_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("sentence");
+        QTest::newRow("prefix names a file") << "file" << QByteArray("is a file, not a folder; name a folder with --prefix.");
+        QTest::newRow("prefix below a file") << "below" << QByteArray("is a file, not a folder; name a folder with --prefix.");
+        QTest::newRow("unknown option") << "option" << QByteArray("There is no option --colour.");
+        QTest::newRow("purge without uninstall") << "purge" << QByteArray("The option --purge goes only with --uninstall.");
+    }
+    void refusalsAreSentences()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, sentence);
+        InstallHome home(release);
+        const QString file = home.rootPath() + "/a-file";
+        QVERIFY(writeFile(file, "x"));
+        QStringList arguments;
+        if (kind == "file")
+            arguments = {QStringLiteral("--prefix"), file};
+        else if (kind == "below")
+            arguments = {QStringLiteral("--prefix=") + file + "/zqa300"};
+        else if (kind == "option")
+            arguments = {QStringLiteral("--colour")};
+        else
+            arguments = {QStringLiteral("--purge")};
+        const ProgramRun run = home.install(arguments);
+        QVERIFY(!run.succeeded());
+        const QList<QByteArray> lines = run.output.trimmed().split('\n');
+        QVERIFY2(lines.last().startsWith("install.sh: ") && lines.last().endsWith(sentence), run.output.constData());
+        QVERIFY2(!run.output.contains("mkdir:"), run.output.constData());
+        QCOMPARE(readFile(file), QByteArray("x"));
     }
 
     void rootIsAskedForTheRuleOnly()
@@ -348,7 +417,8 @@ private slots:
                  asked.first().constData());
 
         const ProgramRun removed = runProgram(setpriv, asNobody + QStringList{
-            home.prefix("install.sh"), QStringLiteral("--uninstall"), QStringLiteral("--purge")}, environment);
+            home.prefix("install.sh"), QStringLiteral("--uninstall"), QStringLiteral("--purge"),
+            QStringLiteral("--udev-dir"), rules}, environment);
         QVERIFY2(removed.succeeded(), removed.output.constData());
         QVERIFY(!QFileInfo::exists(rules + "/70-zqa300.rules"));
         QVERIFY(!QFileInfo::exists(home.prefix()));
