@@ -14,7 +14,7 @@
 ProcessMoniter::ProcessMoniter(QThread* thread, const QString& documentPath)
     : QObject(nullptr)
     , documentPath(documentPath.isEmpty() ? defaultDocumentPath() : documentPath)
-    , processSource(&platform::runningProgramPaths)
+    , processSource([] { return platform::runningProgramPaths(); })
 {
     moveToThread(thread);
     connect(thread, &QThread::started, this, &ProcessMoniter::start, Qt::DirectConnection);

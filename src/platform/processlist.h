@@ -13,8 +13,9 @@ struct RunningProgram {
     // The program's file name, as the user knows it ("game.exe", "game.py", "game").
     QString name;
     // What a binding to this program holds: the game's own file, canonical. For a script that
-    // is the script, for a Windows program under Wine the file Wine runs it from, for a Flatpak
-    // application its file on this system; otherwise the executable itself.
+    // is the script, for a Windows program under Wine the file Wine runs it from (its bare file
+    // name where Wine's drive cannot be mapped), for a Flatpak application its file on this
+    // system; otherwise the executable itself.
     QString path;
     // The file the process executes (the interpreter, the Wine loader, the program itself).
     QString executable;

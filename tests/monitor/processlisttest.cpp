@@ -124,7 +124,7 @@ void ProcessListTest::bindingFindsRunningProgram()
         QVERIFY(copyProgram(programPath));
         QVERIFY(QDir().mkpath(folder + "/bin"));
         QVERIFY(QFile::link("../lib/game-1.2/game", binding));
-        process.start(binding, {});
+        process.start(binding, QStringList());
     } else if (kind == "script") {
         programPath = binding = folder + "/game.py";
         QVERIFY(writeFile(binding, "import time\ntime.sleep(60)\n"));
@@ -133,11 +133,11 @@ void ProcessListTest::bindingFindsRunningProgram()
     } else if (kind == "spaces") {
         programPath = binding = folder + "/My Games/The Game (2024)";
         QVERIFY(copyProgram(binding));
-        process.start(binding, {});
+        process.start(binding, QStringList());
     } else {
         programPath = binding = folder + "/game";
         QVERIFY(copyProgram(binding));
-        process.start(binding, {});
+        process.start(binding, QStringList());
         QVERIFY(process.waitForStarted());
         QVERIFY(QFile::remove(binding));
         QVERIFY(copyProgram(binding));
@@ -165,11 +165,14 @@ void ProcessListTest::bindingFindsProgramInsideItsLoader_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("binding"); // below the fixture folder unless absolute
     QTest::addColumn<QString>("name");
-    QTest::newRow("Wine, bound to the file") << "wine" << "prefix/drive_c/Games/Game.exe" << "Game.exe";
-    QTest::newRow("Wine, bound by file name") << "wine" << "GAME.EXE" << "Game.exe";
-    QTest::newRow("Wine, bound by Windows path") << "wine" << "c:\\GAMES\\game.exe" << "Game.exe";
-    QTest::newRow("Flatpak, bound to the file") << "flatpak" << "flatpak/files/bin/game" << "game";
-    QTest::newRow("Flatpak, bound to the sandbox path") << "flatpak" << "/app/bin/game" << "game";
+    QTest::addColumn<QString>("path"); // what a binding to it holds; below the fixture folder
+    const QString wineFile = "prefix/drive_c/Games/Game.exe";
+    QTest::newRow("Wine, bound to the file") << "wine" << wineFile << "Game.exe" << wineFile;
+    QTest::newRow("Wine, bound by file name") << "wine" << "GAME.EXE" << "Game.exe" << wineFile;
+    QTest::newRow("Wine, bound by Windows path") << "wine" << "c:\\GAMES\\game.exe" << "Game.exe" << wineFile;
+    QTest::newRow("Wine, prefix unknown") << "wine-elsewhere" << "game.exe" << "Game.exe" << "Game.exe";
+    QTest::newRow("Flatpak, bound to the file") << "flatpak" << "flatpak/files/bin/game" << "game" << "flatpak/files/bin/game";
+    QTest::newRow("Flatpak, bound to the sandbox path") << "flatpak" << "/app/bin/game" << "game" << "flatpak/files/bin/game";
 }
 
 void ProcessListTest::bindingFindsProgramInsideItsLoader()
@@ -177,15 +180,17 @@ void ProcessListTest::bindingFindsProgramInsideItsLoader()
     QFETCH(QString, kind);
     QFETCH(QString, binding);
     QFETCH(QString, name);
+    QFETCH(QString, path);
     QTemporaryDir dir;
     const QString folder = QFileInfo(dir.path()).canonicalFilePath();
     const QString entry = folder + "/proc/4242";
     QVERIFY(QDir().mkpath(entry + "/root"));
-    if (kind == "wine") {
+    if (kind.startsWith("wine")) {
         QVERIFY(writeFile(folder + "/bin/wine64", "loader"));
         QVERIFY(QFile::link(folder + "/bin/wine64", entry + "/exe"));
         QVERIFY(writeFile(entry + "/cmdline", QByteArray("C:\\Games\\Game.exe\0\0\0", 21)));
-        QVERIFY(writeFile(entry + "/environ", "HOME=/nowhere\0WINEPREFIX=" + folder.toUtf8() + "/prefix\0"));
+        QVERIFY(writeFile(entry + "/environ", QByteArray("HOME=/nowhere") + '\0' + "WINEPREFIX=" + folder.toUtf8()
+                                                    + (kind == "wine" ? "/prefix" : "/elsewhere") + '\0'));
         QVERIFY(writeFile(folder + "/prefix/drive_c/Games/Game.exe", "MZ"));
         QVERIFY(QDir().mkpath(folder + "/prefix/dosdevices"));
         QVERIFY(QFile::link("../drive_c", folder + "/prefix/dosdevices/c:"));
@@ -206,8 +211,7 @@ void ProcessListTest::bindingFindsProgramInsideItsLoader()
     QVERIFY(programs);
     QCOMPARE(programs->size(), 1);
     QCOMPARE(programs->first().name, name);
-    QCOMPARE(programs->first().path, kind == "wine" ? folder + "/prefix/drive_c/Games/Game.exe"
-                                                    : folder + "/flatpak/files/bin/game");
+    QCOMPARE(programs->first().path, path.contains('/') ? folder + "/" + path : path);
 }
 
 ZQA_TEST_CLASS(ProcessListTest)

@@ -199,7 +199,7 @@ void ProcessMoniterTest::failedReadsOfTheProcessTableDoNotStopPolling()
 void ProcessMoniterTest::unreadableProcessEntryDoesNotStopReporting()
 {
     const QString root = copies->pathOf("proc");
-    QVERIFY(copies->writeFile("game", "program"));
+    QVERIFY(!copies->writeFile("game", "program").isEmpty());
     const auto fixtureTable = [root] { return platform::runningProgramPaths(root); };
     startMonitor(copies->writeDocument({"1|game"}), ShortInterval, fixtureTable);
     QTest::qWait(3 * ShortInterval);

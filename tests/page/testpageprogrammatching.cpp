@@ -84,7 +84,7 @@ private slots:
             binding = folder + "/bin/game";
             QVERIFY(QDir().mkpath(folder + "/bin"));
             QVERIFY(QFile::link("../opt/game-1.2/game-bin", binding));
-            game->start(binding, {});
+            game->start(binding, QStringList());
         } else if (kind == "script") {
             binding = folder + "/game.py";
             QFile script(binding);
@@ -96,11 +96,11 @@ private slots:
         } else if (kind == "spaces") {
             binding = folder + "/My Games/The Game (2024)/the game";
             QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
-            game->start(binding, {});
+            game->start(binding, QStringList());
         } else if (kind == "replaced") {
             binding = folder + "/game";
             QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
-            game->start(binding, {});
+            game->start(binding, QStringList());
             QVERIFY(game->waitForStarted(5000));
             QVERIFY(QFile::remove(binding));
             QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));

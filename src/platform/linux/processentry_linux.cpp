@@ -147,7 +147,8 @@ void addWineProgram(RunningProgram& program, const QStringList& arguments, const
     const QString windowsProgram = arguments.first();
     if (!windowsProgram.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         return;
-    program.name = fileName(windowsProgram);
+    // Unmapped, the program is still found by its file name.
+    program.name = program.path = fileName(windowsProgram);
     program.identities.append(program.name.toLower());
     QString prefix;
     if (isWindowsPath(windowsProgram)) {

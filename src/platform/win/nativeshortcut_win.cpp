@@ -1,4 +1,4 @@
-#include "platform/qxtglobalshortcut.h"
+#include "platform/nativeshortcut.h"
 
 #include "platform/win/globalhotkey.h"
 
@@ -61,6 +61,8 @@ UINT hotKeyModifiers(Qt::KeyboardModifiers modifiers)
     return native;
 }
 
+class HotKeyShortcut;
+
 class HotKeyFilter : public QAbstractNativeEventFilter {
 public:
     static HotKeyFilter& instance()
@@ -69,7 +71,7 @@ public:
         return filter;
     }
 
-    void add(const platform::win::GlobalHotKey* key, QxtGlobalShortcut* shortcut)
+    void add(const platform::win::GlobalHotKey* key, HotKeyShortcut* shortcut)
     {
         if (!installed_ && QCoreApplication::instance()) {
             QCoreApplication::instance()->installNativeEventFilter(this);
@@ -79,70 +81,61 @@ public:
     }
     void remove(const platform::win::GlobalHotKey* key) { holders_.remove(key); }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
-    {
-        if (eventType != "windows_generic_MSG")
-            return false;
-        const MSG& msg = *static_cast<const MSG*>(message);
-        for (auto it = holders_.cbegin(); it != holders_.cend(); ++it) {
-            if (it.key()->isActivation(msg)) {
-                emit it.value()->activated();
-                return true;
-            }
-        }
-        return false;
-    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override;
 
 private:
-    QHash<const platform::win::GlobalHotKey*, QxtGlobalShortcut*> holders_;
+    QHash<const platform::win::GlobalHotKey*, HotKeyShortcut*> holders_;
     bool installed_ = false;
 };
 
-} // namespace
-
-class QxtGlobalShortcut::Private {
+class HotKeyShortcut : public platform::NativeShortcut {
 public:
-    QKeySequence sequence;
-    platform::win::GlobalHotKey hotKey;
+    explicit HotKeyShortcut(std::function<void()> activated) : activated_(std::move(activated)) {}
+    ~HotKeyShortcut() override { release(); }
+
+    void activate() const { activated_(); }
+    bool isHeld() const override { return hotKey_.isRegistered(); }
+
+    bool grab(int keyCombination) override
+    {
+        const UINT key = virtualKey(keyCombination & ~Qt::KeyboardModifierMask);
+        if (key == 0)
+            return false;
+        if (!hotKey_.registerKey(
+                hotKeyModifiers(Qt::KeyboardModifiers(keyCombination & Qt::KeyboardModifierMask)), key))
+            return false;
+        HotKeyFilter::instance().add(&hotKey_, this);
+        return true;
+    }
+
+    void release() override
+    {
+        HotKeyFilter::instance().remove(&hotKey_);
+        hotKey_.unregisterKey();
+    }
+
+private:
+    std::function<void()> activated_;
+    platform::win::GlobalHotKey hotKey_;
 };
 
-QxtGlobalShortcut::QxtGlobalShortcut(QObject* parent) : QObject(parent), d(new Private) {}
-
-QxtGlobalShortcut::~QxtGlobalShortcut()
+bool HotKeyFilter::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    unsetShortcut();
-}
-
-QKeySequence QxtGlobalShortcut::shortcut() const
-{
-    return d->sequence;
-}
-
-bool QxtGlobalShortcut::isRegistered() const
-{
-    return d->hotKey.isRegistered();
-}
-
-void QxtGlobalShortcut::unsetShortcut()
-{
-    HotKeyFilter::instance().remove(&d->hotKey);
-    d->hotKey.unregisterKey();
-    d->sequence = QKeySequence();
-}
-
-bool QxtGlobalShortcut::setShortcut(const QKeySequence& shortcut)
-{
-    unsetShortcut();
-    d->sequence = shortcut;
-    if (shortcut.isEmpty())
+    if (eventType != "windows_generic_MSG")
         return false;
-    const int combined = shortcut[0];
-    const UINT key = virtualKey(combined & ~Qt::KeyboardModifierMask);
-    if (key == 0)
-        return false;
-    if (!d->hotKey.registerKey(
-            hotKeyModifiers(Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask)), key))
-        return false;
-    HotKeyFilter::instance().add(&d->hotKey, this);
-    return true;
+    const MSG& msg = *static_cast<const MSG*>(message);
+    for (auto it = holders_.cbegin(); it != holders_.cend(); ++it) {
+        if (it.key()->isActivation(msg)) {
+            it.value()->activate();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<platform::NativeShortcut> platform::NativeShortcut::create(std::function<void()> activated)
+{
+    return std::make_unique<HotKeyShortcut>(std::move(activated));
 }

@@ -1,4 +1,4 @@
-#include "platform/qxtglobalshortcut.h"
+#include "platform/nativeshortcut.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -121,6 +121,8 @@ QVector<quint16> lockVariants(Display* display)
     return variants;
 }
 
+class X11Shortcut;
+
 class ShortcutRegistry : public QAbstractNativeEventFilter {
 public:
     static ShortcutRegistry& instance()
@@ -129,12 +131,12 @@ public:
         return registry;
     }
 
-    bool isTaken(const NativeKey& key, const QxtGlobalShortcut* by) const
+    bool isTaken(const NativeKey& key, const X11Shortcut* by) const
     {
-        const QxtGlobalShortcut* holder = holders_.value(key);
+        const X11Shortcut* holder = holders_.value(key);
         return holder && holder != by;
     }
-    void add(const NativeKey& key, QxtGlobalShortcut* shortcut)
+    void add(const NativeKey& key, X11Shortcut* shortcut)
     {
         if (!filterInstalled_ && QCoreApplication::instance()) {
             QCoreApplication::instance()->installNativeEventFilter(this);
@@ -144,116 +146,103 @@ public:
     }
     void remove(const NativeKey& key) { holders_.remove(key); }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const uint8_t type = event->response_type & 0x7f;
-        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-            return false;
-        const auto* keyEvent = static_cast<const xcb_key_press_event_t*>(message);
-        const NativeKey key{keyEvent->detail, quint16(keyEvent->state & kShortcutModifiers)};
-        QxtGlobalShortcut* holder = holders_.value(key);
-        if (!holder || keyEvent->event != QX11Info::appRootWindow())
-            return false;
-        if (type == XCB_KEY_PRESS)
-            emit holder->activated();
-        return true;
-    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override;
 
 private:
-    QHash<NativeKey, QxtGlobalShortcut*> holders_;
+    QHash<NativeKey, X11Shortcut*> holders_;
     bool filterInstalled_ = false;
 };
 
-} // namespace
-
-class QxtGlobalShortcut::Private {
+class X11Shortcut : public platform::NativeShortcut {
 public:
-    QKeySequence sequence;
-    NativeKey key;
-    // The modifier sets grabbed for key; empty while no key is held.
-    QVector<quint16> grabbedVariants;
+    explicit X11Shortcut(std::function<void()> activated) : activated_(std::move(activated)) {}
+    ~X11Shortcut() override { release(); }
 
+    void activate() const { activated_(); }
+    bool isHeld() const override { return !grabbedVariants_.isEmpty(); }
+
+    bool grab(int keyCombination) override
+    {
+        if (!QX11Info::isPlatformX11())
+            return false;
+        const KeySym symbol = keySymbol(keyCombination & ~Qt::KeyboardModifierMask);
+        const KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(QX11Info::display(), symbol);
+        if (keyCode == 0)
+            return false;
+        const NativeKey wanted{xcb_keycode_t(keyCode),
+                               nativeModifiers(Qt::KeyboardModifiers(keyCombination & Qt::KeyboardModifierMask))};
+        if (ShortcutRegistry::instance().isTaken(wanted, this))
+            return false;
+        return grabVariants(wanted);
+    }
+
+    void release() override
+    {
+        if (grabbedVariants_.isEmpty())
+            return;
+        if (QX11Info::isPlatformX11()) {
+            xcb_connection_t* connection = QX11Info::connection();
+            for (quint16 modifiers : qAsConst(grabbedVariants_))
+                xcb_ungrab_key(connection, key_.keyCode, QX11Info::appRootWindow(), modifiers);
+            xcb_flush(connection);
+        }
+        grabbedVariants_.clear();
+        ShortcutRegistry::instance().remove(key_);
+    }
+
+private:
     // Grabs the key for every lock variant; all or none. The key is set first, so that a
     // refused variant gives up the ones of this key already grabbed.
-    bool grab(QxtGlobalShortcut* owner, const NativeKey& wanted)
+    bool grabVariants(const NativeKey& wanted)
     {
-        key = wanted;
+        key_ = wanted;
         xcb_connection_t* connection = QX11Info::connection();
         const xcb_window_t root = QX11Info::appRootWindow();
         for (quint16 locks : lockVariants(QX11Info::display())) {
-            const quint16 modifiers = key.modifiers | locks;
+            const quint16 modifiers = key_.modifiers | locks;
             const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(connection, 1, root, modifiers, key.keyCode,
+                xcb_grab_key_checked(connection, 1, root, modifiers, key_.keyCode,
                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             // Checked: a key another client holds comes back here as BadAccess, instead of
             // reaching Qt's error output.
             if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
                 free(error);
-                ungrab();
+                release();
                 return false;
             }
-            grabbedVariants.append(modifiers);
+            grabbedVariants_.append(modifiers);
         }
-        ShortcutRegistry::instance().add(key, owner);
+        ShortcutRegistry::instance().add(key_, this);
         return true;
     }
 
-    void ungrab()
-    {
-        if (grabbedVariants.isEmpty())
-            return;
-        if (QX11Info::isPlatformX11()) {
-            xcb_connection_t* connection = QX11Info::connection();
-            for (quint16 modifiers : qAsConst(grabbedVariants))
-                xcb_ungrab_key(connection, key.keyCode, QX11Info::appRootWindow(), modifiers);
-            xcb_flush(connection);
-        }
-        grabbedVariants.clear();
-        ShortcutRegistry::instance().remove(key);
-    }
+    std::function<void()> activated_;
+    NativeKey key_;
+    // The modifier sets grabbed for key_; empty while no key is held.
+    QVector<quint16> grabbedVariants_;
 };
 
-QxtGlobalShortcut::QxtGlobalShortcut(QObject* parent) : QObject(parent), d(new Private) {}
-
-QxtGlobalShortcut::~QxtGlobalShortcut()
+bool ShortcutRegistry::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    unsetShortcut();
-}
-
-QKeySequence QxtGlobalShortcut::shortcut() const
-{
-    return d->sequence;
-}
-
-bool QxtGlobalShortcut::isRegistered() const
-{
-    return !d->grabbedVariants.isEmpty();
-}
-
-void QxtGlobalShortcut::unsetShortcut()
-{
-    d->ungrab();
-    d->sequence = QKeySequence();
-}
-
-bool QxtGlobalShortcut::setShortcut(const QKeySequence& shortcut)
-{
-    unsetShortcut();
-    d->sequence = shortcut;
-    if (shortcut.isEmpty() || !QX11Info::isPlatformX11())
+    if (eventType != "xcb_generic_event_t")
         return false;
-    const int combined = shortcut[0];
-    const KeySym symbol = keySymbol(combined & ~Qt::KeyboardModifierMask);
-    const KeyCode keyCode =
-        symbol == NoSymbol ? 0 : XKeysymToKeycode(QX11Info::display(), symbol);
-    if (keyCode == 0)
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    const NativeKey key{xcb_keycode_t(keyCode),
-                        nativeModifiers(Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask))};
-    if (ShortcutRegistry::instance().isTaken(key, this))
+    const auto* keyEvent = static_cast<const xcb_key_press_event_t*>(message);
+    const NativeKey key{keyEvent->detail, quint16(keyEvent->state & kShortcutModifiers)};
+    X11Shortcut* holder = holders_.value(key);
+    if (!holder || keyEvent->event != QX11Info::appRootWindow())
         return false;
-    return d->grab(this, key);
+    if (type == XCB_KEY_PRESS)
+        holder->activate();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<platform::NativeShortcut> platform::NativeShortcut::create(std::function<void()> activated)
+{
+    return std::make_unique<X11Shortcut>(std::move(activated));
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The platform part of a system-wide shortcut (QxtGlobalShortcut): holds one key combination
+// for its owner and calls back on the GUI thread when it is pressed. One implementation per
+// platform: key grabs on the X root window, or hot keys on Windows.
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class NativeShortcut {
+public:
+    // activated is called on the GUI thread each time the held combination is pressed.
+    static std::unique_ptr<NativeShortcut> create(std::function<void()> activated);
+    virtual ~NativeShortcut() = default;
+
+    // Takes the key combination (a Qt key with its modifiers); false when the keyboard cannot
+    // produce it or another program holds it. Nothing must be held already.
+    virtual bool grab(int keyCombination) = 0;
+    // Gives up the combination held; does nothing when none is.
+    virtual void release() = 0;
+    virtual bool isHeld() const = 0;
+};
+
+} // namespace platform
