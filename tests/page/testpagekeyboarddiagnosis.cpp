@@ -53,7 +53,11 @@ class TestPageKeyboardDiagnosis : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { session.reset(); }
+    void cleanup()
+    {
+        session.reset();
+        checkRoot.reset();
+    }
 
     void emptyListSaysWhy_data()
     {
@@ -86,6 +90,8 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, text);
 
+        checkRoot = std::make_unique<QTemporaryDir>();
+        const QString root = checkRoot->path();
         session = std::make_unique<PageSession>();
         QVERIFY2(session->prepare(), qPrintable(session->error()));
         const QString libraryPath = session->appPath("libdc.so");
@@ -96,10 +102,10 @@ private slots:
             QVERIFY(QFile::copy(DC_RECORDER_PATH, libraryPath));
         else if (library == "simulator")
             QVERIFY(QFile::copy(QStringLiteral(ZQA_APP_DIR "/libdc.so"), libraryPath));
-        QVERIFY(layOutOtherDevice(checkRoot.path()));
+        QVERIFY(layOutOtherDevice(root));
         if (usb != "none")
-            QVERIFY(layOutKeyboard(checkRoot.path(), usb == "readable"));
-        session->setEnvironment("ZQA_DEVICE_CHECK_ROOT", checkRoot.path());
+            QVERIFY(layOutKeyboard(root, usb == "readable"));
+        session->setEnvironment("ZQA_DEVICE_CHECK_ROOT", root);
         if (language != "en")
             QVERIFY(setLanguage(language));
         if (library == "simulator")
@@ -130,7 +136,7 @@ private:
         return writeFile(conf.fileName(), text);
     }
 
-    QTemporaryDir checkRoot;
+    std::unique_ptr<QTemporaryDir> checkRoot; // stands in for / (its sys/ and dev/)
     std::unique_ptr<PageSession> session;
 };
 
