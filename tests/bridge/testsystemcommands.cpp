@@ -2,6 +2,7 @@
 // the application: answer texts, the double-click scale, the configuration edits, the close
 // behaviour, the confinement of loadurl, and the three file dialogs as the user sees them.
 
+#include "eventloopwatchdog.h"
 #include "recordingcallback.h"
 #include "scopedvariable.h"
 #include "zqa_test.h"
@@ -369,21 +370,20 @@ private slots:
         platform::SettingsWriter writer;
         host.writer = &writer;
 
-        qint64 longestGap = 0;
-        QElapsedTimer sinceLastTurn;
-        QTimer turns;
-        turns.setInterval(0);
-        connect(&turns, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceLastTurn.restart()); });
-        sinceLastTurn.start();
-        turns.start();
+        // What earlier tests left queued (deferred deletions, closed dialogs) is served first.
+        QTest::qWait(200);
+        EventLoopWatchdog watchdog;
+        watchdog.start();
         host.lastCallback = new RecordingCallback;
         dispatcher.handleRequest(R"({"funcname":"modifyMouseSpeed","speednum":14})", host.lastCallback.get());
         QTRY_COMPARE_WITH_TIMEOUT(host.lastCallback->answers(), 1, 30000);
-        turns.stop();
+        watchdog.stop();
         host.writer = nullptr;
 
         QCOMPARE(outcome(*host.lastCallback), QStringLiteral("failure:modifyMouseSpeed failed"));
-        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(watchdog.longestGap() < 100,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms, %2 ms after the request")
+                                .arg(watchdog.longestGap()).arg(watchdog.longestGapAt())));
     }
 
     void fileDialogs_data()
