@@ -120,7 +120,9 @@ QString CommandProgram::answerOf(int id)
 QString CommandProgram::ask(const QString& request, int timeoutMs)
 {
     const int id = send(request);
-    const int marker = send(QStringLiteral("{\"funcname\":\"getConf\"}"));
+    // The marker is answered after the request: mouse settings are written off the GUI thread one
+    // at a time, in order, and a wheel setting of 0 is refused there without a tool.
+    const int marker = send(QStringLiteral("{\"funcname\":\"modifyMouseScrollLines\",\"linenum\":0}"));
     QString answer;
     QTest::qWaitFor([&] { return !(answer = answerOf(id)).isEmpty() || !answerOf(marker).isEmpty(); },
                     timeoutMs);
