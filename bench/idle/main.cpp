@@ -64,6 +64,8 @@ QProcessEnvironment environment(const QString& tempDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tempDir); // a single-instance socket of its own
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tempDir);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), tempDir + QStringLiteral("/cache"));
     env.remove(QStringLiteral("DEVSIM_STATE"));
     if (geteuid() == 0)
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

@@ -85,6 +85,7 @@ Run measure(const QString& appDir)
     environment.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
     environment.insert("DEVSIM_STATE", scratch.filePath("devsim-state"));
     environment.insert("TMPDIR", scratch.path());
+    environment.insert("XDG_RUNTIME_DIR", scratch.path());
     environment.insert("HOME", scratch.path());
     if (geteuid() == 0)
         environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -64,6 +64,8 @@ double timeToLoaded(const QString& program, const QStringList& arguments, const 
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(port));
     environment.insert(QStringLiteral("TMPDIR"), socketDir.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), socketDir.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), socketDir.path() + QStringLiteral("/cache"));
     if (geteuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);

@@ -188,6 +188,9 @@ void UpdateEndToEndTest::startVelk()
     QVERIFY(writeFile(app("Resources/profiles/conf.xml"), conf.toUtf8()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", work->path());
+    // The instance socket and the browser cache of a run of its own.
+    environment.insert("XDG_RUNTIME_DIR", work->path());
+    environment.insert("XDG_CACHE_HOME", work->path() + "/cache");
     environment.remove("DEVSIM_STATE");
     velk.setProcessEnvironment(environment);
     velk.setWorkingDirectory(appDir->path());

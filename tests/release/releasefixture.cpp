@@ -118,7 +118,7 @@ QString InstallHome::tempDir() const
 QProcessEnvironment InstallHome::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "DEVSIM_STATE",
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DEVSIM_STATE",
                              "SUDO_USER"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), QDir::cleanPath(home()));
