@@ -362,13 +362,13 @@ private slots:
         QVERIFY(writeFile(file, "x"));
         QStringList arguments;
         if (kind == "file")
-            arguments = {QStringLiteral("--prefix"), file};
+            arguments = QStringList{QStringLiteral("--prefix"), file};
         else if (kind == "below")
-            arguments = {QStringLiteral("--prefix=") + file + "/zqa300"};
+            arguments = QStringList{QStringLiteral("--prefix=") + file + "/zqa300"};
         else if (kind == "option")
-            arguments = {QStringLiteral("--colour")};
+            arguments = QStringList{QStringLiteral("--colour")};
         else
-            arguments = {QStringLiteral("--purge")};
+            arguments = QStringList{QStringLiteral("--purge")};
         const ProgramRun run = home.install(arguments);
         QVERIFY(!run.succeeded());
         const QList<QByteArray> lines = run.output.trimmed().split('\n');
