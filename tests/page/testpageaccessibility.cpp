@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -53,139 +54,77 @@ const QString kSimplifiedOnly = QStringLiteral("键设灯录连开关写读导�
 
 const QStringList kViews{"keyboard", "lighting", "performance", "keys", "macros", "modes", "settings"};
 
+struct Language {
+    const char* code; // the language setting
+    const char* file; // its texts in view/js/texts/
+    const char* htmlLang;
+    const char* shownAs; // the language list's entry
+    bool latinScript;
+};
+
+const Language kLanguages[] = {
+    {"en", "en.js", "en", "en", true},
+    {"zh", "zh.js", "zh-CN", "zh", false},
+    {"zh-TW", "zh-TW.js", "zh-TW", "zh-TW", false},
+    {"de-DE", "de.js", "de-DE", "de-DE", true},
+    {"ja", "ja.js", "ja", "ja", false},
+    {"ru", "ru.js", "ru", "ru", false},
+    {"ko", "ko.js", "ko", "ko", false},
+    {"zh-HK", "zh-TW.js", "zh-TW", "zh-TW", false},
+};
+
 } // namespace
 
 class TestPageAccessibility : public KeyboardPageTest {
     Q_OBJECT
 
 private slots:
-    void everyViewInEveryLanguage_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("latinScript");
-        QTest::newRow("en") << "en" << "en.js" << true;
-        QTest::newRow("zh") << "zh" << "zh.js" << false;
-        QTest::newRow("zh-TW") << "zh-TW" << "zh-TW.js" << false;
-        QTest::newRow("zh-HK") << "zh-HK" << "zh-TW.js" << false;
-        QTest::newRow("de-DE") << "de-DE" << "de.js" << true;
-        QTest::newRow("ja") << "ja" << "ja.js" << false;
-        QTest::newRow("ru") << "ru" << "ru.js" << false;
-        QTest::newRow("ko") << "ko" << "ko.js" << false;
-    }
-
+    // One program run for all languages (each is chosen in the settings view, zh-HK in the
+    // configuration file): a start per language would cost more than the checks.
     void everyViewInEveryLanguage()
     {
-        QFETCH(QString, code);
-        QFETCH(QString, file);
-        QFETCH(bool, latinScript);
         const QJsonObject english = pageTexts("en.js");
-        const QJsonObject own = pageTexts(file);
         QVERIFY(english.size() > 100);
-        // Every language has every text, and nothing the page does not use.
-        QCOMPARE(QStringList(own.keys()), QStringList(english.keys()));
-
-        if (code == QLatin1String("zh-HK")) {
-            // Set as the tray reads it, in the configuration file; the page shows zh-TW's texts.
-            const QString confPath = session->appPath("Resources/profiles/conf.xml");
-            QString conf = readSource(confPath);
-            QVERIFY(conf.contains("language=\"en\""));
-            QFile out(confPath);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(conf.replace("language=\"en\"", "language=\"zh-HK\"").toUtf8());
-            out.close();
-            QVERIFY2(session->restart(), qPrintable(session->error()));
-            QVERIFY(page().waitFor("document.querySelector('#device-list')"));
-        }
-        const QString axe = readSource(QStringLiteral(AXE_SCRIPT));
-        QVERIFY2(!axe.isEmpty(), "axe-core is missing: script/bootstrap installs it into tests/page/axe");
+        QVERIFY2(QFile::exists(QStringLiteral(AXE_SCRIPT)), "axe-core is missing: script/bootstrap installs it into tests/page/axe");
         DevToolsClient& page = this->page();
-        QVERIFY2(page.evaluate(axe + QStringLiteral("\n;typeof axe.run === 'function'")).toBool(), qPrintable(page.lastError()));
-        QVERIFY(page.evaluate(readSource(QStringLiteral(ZQA_SOURCE_DIR "/tests/page/pagechecks.js")) + "\n;true").toBool());
-
-        // Views with their choices open: colour and speed of an effect that uses both, a key
-        // waiting for its target, a macro with a step.
-        QVERIFY(page.click("#nav [data-view=lighting]"));
-        QVERIFY(page.click("#effect-choices [data-value=breathing]"));
-        QVERIFY(page.waitFor("document.querySelector('#lighting-color')"));
-        QVERIFY(page.click("#nav [data-view=keys]"));
-        QVERIFY(page.click("[data-key='58:0']"));
-        QVERIFY(page.focus("#key-action"));
-        QVERIFY(session->pressKeys({"Down"}));
-        QVERIFY(page.waitFor("document.querySelector('#key-target')"));
         QVERIFY(page.click("#nav [data-view=macros]"));
         QVERIFY(page.click("#macro-new"));
         QVERIFY(page.click("#macro-add-delay"));
         QVERIFY(page.waitFor("document.querySelectorAll('#macro-steps li').length === 1"));
-
+        QVERIFY(page.click("#nav [data-view=lighting]"));
+        QVERIFY(page.click("#effect-choices [data-value=breathing]"));
+        QVERIFY(page.waitFor("document.querySelector('#lighting-color')"));
         QVERIFY(page.waitFor("document.documentElement.dataset.conf === 'loaded'"));
-        if (code != QLatin1String("zh-HK")) {
-            page.evaluate(QStringLiteral("(() => { const s = document.querySelector('#setting-language'); s.value = '%1';"
-                                         " s.dispatchEvent(new Event('change')); })()").arg(code));
-        }
-        const QString htmlLang = code == QLatin1String("zh") ? QStringLiteral("zh-CN")
-                                 : code == QLatin1String("zh-HK") ? QStringLiteral("zh-TW") : code;
-        QVERIFY2(page.waitFor(QStringLiteral("document.documentElement.lang === '%1'").arg(htmlLang)), qPrintable(htmlLang));
-        QCOMPARE(page.evaluate("document.querySelector('#setting-language').value").toString(),
-                 code == QLatin1String("zh-HK") ? QStringLiteral("zh-TW") : code);
 
-        int serious = 0;
-        QStringList foreign;
-        QString hanText;
-        for (const QString& view : kViews) {
-            QVERIFY(page.click(QStringLiteral("#nav [data-view=%1]").arg(view)));
-            page.evaluate("document.querySelectorAll('#toasts .toast').forEach((t) => t.remove())");
-            QVERIFY(page.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))").toBool());
-
-            const QJsonArray violations = page.evaluate("pageChecks.axe()", 30000).toArray();
-            QStringList lines;
-            int viewSerious = 0;
-            for (const QJsonValue& value : violations) {
-                const QJsonObject v = value.toObject();
-                const QString impact = v.value("impact").toString();
-                if (impact == QLatin1String("serious") || impact == QLatin1String("critical"))
-                    ++viewSerious;
-                QStringList nodes;
-                for (const QJsonValue& node : v.value("nodes").toArray())
-                    nodes << node.toString();
-                lines << QStringLiteral("    %1 %2: %3 [%4]").arg(impact, v.value("id").toString(), v.value("help").toString(), nodes.join(", "));
+        QStringList failures;
+        for (const Language& language : kLanguages) {
+            const QString code = QString::fromLatin1(language.code);
+            const QJsonObject own = pageTexts(QString::fromLatin1(language.file));
+            // Every language has every text, and nothing the page does not use.
+            QCOMPARE(QStringList(own.keys()), QStringList(english.keys()));
+            if (code == QLatin1String("zh-HK")) {
+                // Set as the tray reads it, in the configuration file; the page shows zh-TW's texts.
+                QVERIFY(setLanguageInConfiguration(code));
+                QVERIFY2(session->restart(), qPrintable(session->error()));
+                QVERIFY(page.waitFor("document.querySelector('#device-list')"));
+            } else {
+                page.evaluate(QStringLiteral("(() => { const s = document.querySelector('#setting-language'); s.value = '%1';"
+                                             " s.dispatchEvent(new Event('change')); })()").arg(code));
             }
-            qInfo().noquote() << QStringLiteral("axe %1 %2: %3 serious or critical, %4 in all")
-                                     .arg(code, view).arg(viewSerious).arg(violations.size());
-            for (const QString& line : lines)
-                qInfo().noquote() << line;
-            serious += viewSerious;
-            if (code == QLatin1String("en") || code == QLatin1String("de-DE"))
-                QVERIFY(!session->screenshot(QStringLiteral("%1-%2-1024x700").arg(view, code)).isEmpty());
-
-            const QJsonValue texts = page.evaluate("pageChecks.texts()");
-            QVERIFY(texts.isArray() && !texts.toArray().isEmpty());
-            const QJsonValue found = page.evaluate(QStringLiteral("pageChecks.foreign(%1, %2, %3, %4)")
-                                                       .arg(QString::fromUtf8(QJsonDocument(texts.toArray()).toJson(QJsonDocument::Compact)),
-                                                            QString::fromUtf8(QJsonDocument(english).toJson(QJsonDocument::Compact)),
-                                                            QString::fromUtf8(QJsonDocument(own).toJson(QJsonDocument::Compact)),
-                                                            latinScript ? "true" : "false"));
-            QVERIFY2(found.isArray(), qPrintable(page.lastError()));
-            for (const QJsonValue& text : found.toArray())
-                foreign << QStringLiteral("%1: %2").arg(view, text.toString());
-            for (const QJsonValue& text : texts.toArray())
-                hanText += text.toString();
+            QVERIFY2(page.waitFor(QStringLiteral("document.documentElement.lang === '%1'").arg(language.htmlLang)), language.code);
+            QCOMPARE(page.evaluate("document.querySelector('#setting-language').value").toString(), QString::fromLatin1(language.shownAs));
+            QVERIFY(loadChecks());
+            // A key waiting for its target.
+            QVERIFY(page.click("#nav [data-view=keys]"));
+            QVERIFY(page.click("[data-key='58:0']"));
+            if (!page.evaluate("!!document.querySelector('#key-target')").toBool()) {
+                QVERIFY(page.focus("#key-action"));
+                QVERIFY(session->pressKeys({"Down"}));
+                QVERIFY(page.waitFor("document.querySelector('#key-target')"));
+            }
+            failures << checkViews(code, english, own, language.latinScript);
         }
-        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join('\n')));
-        QCOMPARE(serious, 0);
-
-        // Traditional Chinese shows Traditional characters; the check finds Simplified ones.
-        auto simplified = [&hanText]() {
-            QString found;
-            for (const QChar c : kSimplifiedOnly)
-                if (hanText.contains(c))
-                    found += c;
-            return found;
-        };
-        if (code.startsWith(QLatin1String("zh-")))
-            QVERIFY2(simplified().isEmpty(), qPrintable(simplified()));
-        else if (code == QLatin1String("zh"))
-            QVERIFY(simplified().size() > 10);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
     void arrowKeysMoveWithinTheKeyGridAndRadioGroups()
@@ -217,6 +156,89 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x04"), 5000);
         QCOMPARE(page.evaluate(tabStops.arg("#effect-choices [role=radio]")).toInt(), 1);
         QVERIFY(page.evaluate("document.querySelector(\".swatch[data-color='#3ddc84']\").getAttribute('aria-label')").toString() == "Green");
+    }
+
+private:
+    bool setLanguageInConfiguration(const QString& code)
+    {
+        const QString path = session->appPath("Resources/profiles/conf.xml");
+        QString conf = readSource(path);
+        const int before = conf.size();
+        conf.replace(QRegularExpression(QStringLiteral("language=\"[^\"]*\"")), QStringLiteral("language=\"%1\"").arg(code));
+        QFile out(path);
+        return before > 0 && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(conf.toUtf8()) > 0;
+    }
+
+    // axe-core, loaded as the page loads its own scripts (a file URL: too large for one
+    // evaluation), and the page checks beside it.
+    bool loadChecks()
+    {
+        DevToolsClient& page = this->page();
+        const QString url = QUrl::fromLocalFile(QStringLiteral(AXE_SCRIPT)).toString();
+        return page.evaluate(QStringLiteral("new Promise((done) => { if (window.axe) return done(true);"
+                                            " const s = document.createElement('script'); s.src = '%1';"
+                                            " s.onload = () => done(typeof axe.run === 'function');"
+                                            " s.onerror = () => done(false); document.head.append(s); })").arg(url))
+                   .toBool()
+            && page.evaluate(readSource(QStringLiteral(ZQA_SOURCE_DIR "/tests/page/pagechecks.js")) + "\n;true").toBool();
+    }
+
+    // Every view under axe-core (its findings printed) and the texts check; what failed.
+    QStringList checkViews(const QString& code, const QJsonObject& english, const QJsonObject& own, bool latinScript)
+    {
+        DevToolsClient& page = this->page();
+        QStringList failures;
+        QString shownText;
+        for (const QString& view : kViews) {
+            if (!page.click(QStringLiteral("#nav [data-view=%1]").arg(view))) {
+                failures << QStringLiteral("%1 %2: cannot open the view").arg(code, view);
+                continue;
+            }
+            page.evaluate("document.querySelectorAll('#toasts .toast').forEach((t) => t.remove())");
+            page.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+
+            const QJsonArray violations = page.evaluate("pageChecks.axe()", 30000).toArray();
+            int serious = 0;
+            QStringList lines;
+            for (const QJsonValue& value : violations) {
+                const QJsonObject v = value.toObject();
+                const QString impact = v.value("impact").toString();
+                if (impact == QLatin1String("serious") || impact == QLatin1String("critical"))
+                    ++serious;
+                QStringList nodes;
+                for (const QJsonValue& node : v.value("nodes").toArray())
+                    nodes << node.toString();
+                lines << QStringLiteral("    %1 %2: %3 [%4]").arg(impact, v.value("id").toString(), v.value("help").toString(), nodes.join(", "));
+            }
+            qInfo().noquote() << QStringLiteral("axe %1 %2: %3 serious or critical, %4 in all").arg(code, view).arg(serious).arg(violations.size());
+            for (const QString& line : lines)
+                qInfo().noquote() << line;
+            if (serious)
+                failures << QStringLiteral("%1 %2: %3 serious or critical axe findings").arg(code, view).arg(serious);
+            if (code == QLatin1String("en") || code == QLatin1String("de-DE"))
+                session->screenshot(QStringLiteral("%1-%2-1024x700").arg(view, code));
+
+            const QJsonValue texts = page.evaluate("pageChecks.texts()");
+            const auto json = [](const auto& value) { return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)); };
+            const QJsonValue found = page.evaluate(QStringLiteral("pageChecks.foreign(%1, %2, %3, %4)")
+                                                       .arg(json(texts.toArray()), json(english), json(own), latinScript ? "true" : "false"));
+            if (!texts.isArray() || texts.toArray().isEmpty() || !found.isArray())
+                failures << QStringLiteral("%1 %2: the texts cannot be read (%3)").arg(code, view, page.lastError());
+            for (const QJsonValue& text : found.toArray())
+                failures << QStringLiteral("%1 %2: %3").arg(code, view, text.toString());
+            for (const QJsonValue& text : texts.toArray())
+                shownText += text.toString();
+        }
+        // Traditional Chinese shows Traditional characters; the check does find Simplified ones.
+        QString simplified;
+        for (const QChar c : kSimplifiedOnly)
+            if (shownText.contains(c))
+                simplified += c;
+        if (code.startsWith(QLatin1String("zh-")) && !simplified.isEmpty())
+            failures << QStringLiteral("%1: Simplified characters %2").arg(code, simplified);
+        if (code == QLatin1String("zh") && simplified.size() < 10)
+            failures << QStringLiteral("zh: only %1 of the Simplified characters").arg(simplified);
+        return failures;
     }
 };
 

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(page.focus("#key-action"));
         QVERIFY(session->pressKeys({"Down"})); // Another key
         QVERIFY(page.waitFor("document.querySelector('#key-target')?.value === ''"));
-        QVERIFY(text("#view-keys .card").contains("Nothing changes on the keyboard until you choose the key it sends."));
+        QVERIFY(text("#view-keys .columns").contains("Nothing changes on the keyboard until you choose the key it sends."));
         // Whatever the page would write goes through its one queue; an edit written after the
         // choice shows that the queue has run past it.
         QVERIFY(page.click("#nav [data-view=lighting]"));
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(page.click("#effect-choices [data-value=spectrum]"));
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("effect=\"spectrum\""), 5000);
         session->devsim({"plug", PageSession::kKeyboard});
-        QVERIFY(page.waitFor("[...document.querySelectorAll('.toast')].some(t => t.textContent.includes('connected'))", 10000));
+        QVERIFY(page.waitFor("[...document.querySelectorAll('.toast')].some(t => t.textContent.includes('ZQA300 connected —'))", 10000));
         // By the time the message is there, the keyboard has the profile and was told so.
         QCOMPARE(session->simProperty(1, 1), QStringLiteral("0x05"));
         QCOMPARE(session->simLastNotify(), QStringLiteral("0x0101"));

@@ -66,6 +66,7 @@ export function showView(name) {
     else button.removeAttribute('aria-current');
   });
   document.documentElement.dataset.view = name;
+  document.getElementById('view-title').textContent = t(`nav.${name}`);
 }
 
 function initNav() {
@@ -82,6 +83,7 @@ function initNav() {
     });
   });
   showView('keyboard');
+  onLanguageChange(() => showView(document.documentElement.dataset.view));
 }
 
 function renderModeSwitch() {

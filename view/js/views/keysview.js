@@ -99,7 +99,7 @@ function editor(profile) {
     }, capName(k.label))));
   const macro = el('select', { id: 'key-macro' },
     remap.action === 'macro' ? null : el('option', { value: '', selected: true }, t('keys.targetNone')),
-    profile.macros.map((m) => el('option', { value: String(m.slot), selected: remap.slot === m.slot }, macroName(profile, m.slot))));
+    profile.macros.map((m) => el('option', { value: String(m.slot), selected: remap.slot === m.slot, translate: m.name ? 'no' : null }, macroName(profile, m.slot))));
   action.addEventListener('change', () => {
     const chosen = action.value;
     if ((chosen === 'key' || chosen === 'macro') && remap.action !== chosen) {

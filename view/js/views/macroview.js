@@ -38,7 +38,8 @@ function newMacro() {
   selectedSlot = slot;
   macroEdited(slot);
   changeProfile('macros', (p) => {
-    p.macros.push({ slot, name: t('macros.untitled', { n: slot }), repeat: 'once', delays: 'recorded', fixedDelay: 50, steps: [] });
+    // Unnamed: the list calls it "Macro 1" in whatever language the page speaks.
+    p.macros.push({ slot, name: '', repeat: 'once', delays: 'recorded', fixedDelay: 50, steps: [] });
   });
 }
 
@@ -149,7 +150,7 @@ async function refreshDirectory() {
 }
 
 function editorCard(profile, macro) {
-  const name = el('input', { type: 'text', id: 'macro-name', value: macro.name, maxlength: 40 });
+  const name = el('input', { type: 'text', id: 'macro-name', value: macro.name, maxlength: 40, placeholder: t('macros.untitled', { n: macro.slot }) });
   name.addEventListener('change', () => editMacros((m) => { m.name = name.value.trim(); }));
   const memory = memoryLine(macro);
   const delays = radioGroup({ 'aria-label': t('macros.delays'), id: 'macro-delays' },
@@ -212,7 +213,7 @@ function listCard(profile) {
   return el('div', { class: 'card macro-list' }, el('h2', {}, t('macros.list')),
     profile.macros.length ? el('ul', { id: 'macro-list' }, profile.macros.map((m) => el('li', {},
       el('button', { type: 'button', class: `list-item${m.slot === selectedSlot ? ' selected' : ''}`, 'aria-current': m.slot === selectedSlot ? 'true' : null,
-        dataset: { slot: String(m.slot) }, onclick: () => { selectedSlot = m.slot; render(); } }, macroName(profile, m.slot)))))
+        dataset: { slot: String(m.slot) }, translate: m.name ? 'no' : null, onclick: () => { selectedSlot = m.slot; render(); } }, macroName(profile, m.slot)))))
       : el('p', { class: 'muted' }, t('macros.empty')),
     el('button', { type: 'button', class: 'secondary', id: 'macro-new', disabled: recording || freeSlot(profile) === null, onclick: newMacro }, t('macros.new')));
 }

@@ -76,7 +76,7 @@ function shortcutField(name) {
   });
   const warning = registered === false
     ? el('div', { class: 'warning', role: 'alert', id: `shortcut-${name}-warning` }, t('settings.notRegistered')) : null;
-  return el('div', {}, field(t(`settings.${name}`), input), warning);
+  return el('div', { class: 'shortcut-field' }, field(t(`settings.${name}`), input), warning);
 }
 
 function confCards() {
