@@ -6,6 +6,7 @@
 #include "keyboardpagetest.h"
 #include "zqa_test.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,6 +198,8 @@ private:
             page.evaluate("document.querySelectorAll('#toasts .toast').forEach((t) => t.remove())");
             page.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
 
+            QElapsedTimer axeTime;
+            axeTime.start();
             const QJsonArray violations = page.evaluate("pageChecks.axe()", 30000).toArray();
             int serious = 0;
             QStringList lines;
@@ -210,7 +213,8 @@ private:
                     nodes << node.toString();
                 lines << QStringLiteral("    %1 %2: %3 [%4]").arg(impact, v.value("id").toString(), v.value("help").toString(), nodes.join(", "));
             }
-            qInfo().noquote() << QStringLiteral("axe %1 %2: %3 serious or critical, %4 in all").arg(code, view).arg(serious).arg(violations.size());
+            qInfo().noquote() << QStringLiteral("axe %1 %2: %3 serious or critical, %4 in all (%5 ms)")
+                                     .arg(code, view).arg(serious).arg(violations.size()).arg(axeTime.elapsed());
             for (const QString& line : lines)
                 qInfo().noquote() << line;
             if (serious)

@@ -88,7 +88,7 @@ private slots:
     {
         DevToolsClient& page = this->page();
         session->devsim({"keydata", PageSession::kKeyboard, "0232"});
-        QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50 %')", 5000),
+        QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50\\u00a0%')", 5000),
                  qPrintable(page.lastError()));
         QVERIFY(page.click("#nav [data-view=lighting]"));
         QCOMPARE(page.evaluate("document.querySelector('#lighting-brightness').value").toString(), QStringLiteral("50"));
