@@ -1,7 +1,7 @@
 // The page for everyone who reads it: every view in each of the tray's seven languages checked
 // by axe-core inside the real page (no serious or critical finding; the findings of every view
-// are printed) and for texts that are not in the chosen language, and the arrow keys that move
-// within the key grid and the radio groups.
+// are printed) and for texts that are not in the chosen language, a keyboard-writing error in
+// the user's language, and the arrow keys that move within the key grid and the radio groups.
 
 #include "keyboardpagetest.h"
 #include "zqa_test.h"
@@ -126,6 +126,37 @@ private slots:
             failures << checkViews(code, english, own, language.latinScript);
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // A keyboard-writing error reaches the user in their language: nine macros of 255 steps do
+    // not fit into the keyboard's 8 KiB of macro memory.
+    void keyboardErrorsSpeakTheUsersLanguage()
+    {
+        QByteArray macros;
+        for (int slot = 1; slot <= 9; ++slot) {
+            macros += "<macro slot=\"" + QByteArray::number(slot) + "\" name=\"\" repeat=\"once\" delays=\"recorded\" fixedDelay=\"50\">";
+            for (int step = 0; step < 255; ++step)
+                macros += "<step type=\"delay\" ms=\"" + QByteArray::number(step + 1) + "\"/>";
+            macros += "</macro>";
+        }
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conf version=\"1\"><modeSetting><modes>"
+                                    "<mode index=\"1\" name=\"\" bindingProcess=\"\" default=\"true\"/></modes></modeSetting><profiles>"
+                                    "<profile mode=\"1\"><lighting effect=\"wave\" brightness=\"80\" speed=\"3\" color=\"#d2302c\"/>"
+                                    "<performance pollingRate=\"1000\" winLock=\"false\" altTabLock=\"false\" altF4Lock=\"false\" capsLockOff=\"false\"/>"
+                                    "<keys/><macros>" + macros + "</macros></profile></profiles>"
+                                    "<systemSetting><mouse speed=\"10\" scrollLines=\"3\" doubleClick=\"4\"/></systemSetting></conf>\n";
+        session->stop();
+        QFile file(session->appPath("view/xml/configuration.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(document) == document.size());
+        file.close();
+        QVERIFY(setLanguageInConfiguration("de-DE"));
+        QVERIFY2(session->start(), qPrintable(session->error()));
+        DevToolsClient& page = this->page();
+        QVERIFY2(page.waitFor("[...document.querySelectorAll('.toast.error')].some(t => t.textContent.includes("
+                              "'ZQA300 verbunden — das aktive Profil konnte nicht geschrieben werden: "
+                              "Der Makrospeicher der Tastatur ist voll.'))", 20000),
+                 qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
+        QCOMPARE(text("#sync-state"), QStringLiteral("Schreiben auf die Tastatur fehlgeschlagen"));
     }
 
     void arrowKeysMoveWithinTheKeyGridAndRadioGroups()
