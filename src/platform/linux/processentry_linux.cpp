@@ -210,8 +210,14 @@ std::optional<RunningProgram> readProcessEntry(const QString& entryPath)
     program.identities.append(program.executable);
     program.ownedByUser = QFileInfo(entryPath).ownerId() == ::getuid();
 
+    // The command line is read only where it names the program: scripts and Wine.
+    const bool interpreter = isInterpreter(program.name);
+    if (!interpreter && !program.name.startsWith(QLatin1String("wine"))) {
+        addFlatpakProgram(program, entryPath);
+        return program;
+    }
     const QStringList arguments = readItems(entryPath + QStringLiteral("/cmdline"));
-    if (isInterpreter(program.name)) {
+    if (interpreter) {
         const QString script = scriptOf(arguments, entryPath);
         if (!script.isEmpty()) {
             program.path = script;
