@@ -60,6 +60,9 @@ private:
     void showMainWindowOnRequest();
     void recoverInterruptedFirmwareUpdate();
     void showTrayMessage(const QString& title, const QString& text);
+    // True (after telling the user why) while the keyboard's firmware is being written: the
+    // program must not end then.
+    bool refuseExitWhileFlashing();
 
     QMap<QString, DeviceEntry> deviceTable_;
     ClientConfiguration configuration_;
