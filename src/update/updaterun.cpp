@@ -331,6 +331,7 @@ void UpdateRun::firmwareUnpacked(const QString& version)
         return;
     }
     lastFlashText = FirmwareFlasher::flashingText();
+    CEF_LOG_INFO(QStringLiteral("Update Info: writing firmware %1 into the keyboard").arg(version));
     setState(firmware, State::Flashing);
     emit flashingStarted();
     QPointer<UpdateRun> self(this);
