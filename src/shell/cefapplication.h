@@ -49,6 +49,10 @@ public:
     void setConfText(const QString& text) { configuration_.setText(text); }
     void writeConfText();
 
+    // True (after telling the user why) while the keyboard's firmware is being written: the
+    // program must not end then.
+    bool refuseExitWhileFlashing();
+
     // "-autostart" exactly, anywhere on the command line, the program path included.
     static bool hasAutostartArgument(int argc, char** argv);
 
@@ -60,9 +64,6 @@ private:
     void showMainWindowOnRequest();
     void recoverInterruptedFirmwareUpdate();
     void showTrayMessage(const QString& title, const QString& text);
-    // True (after telling the user why) while the keyboard's firmware is being written: the
-    // program must not end then.
-    bool refuseExitWhileFlashing();
 
     QMap<QString, DeviceEntry> deviceTable_;
     ClientConfiguration configuration_;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -83,18 +84,37 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
     dialog.setUpdateInfo(QJsonObject{{"type", "0"}, {"firmwarePackage", server.url("/pkg/firmware.bin")}},
                          {"firmware"});
     dialog.show();
+    // The flash runs inside the event loop's turns: what it looks like is seen from a timer.
+    struct DuringFlash {
+        bool seen = false;
+        QByteArray kept;
+        bool flashing = false;
+        QString text;
+        bool stayed = false;
+    } during;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (during.seen || !dialog.run().flashing())
+            return;
+        during.seen = true;
+        during.kept = TestPackages::readFile(UpdateRun::keptFirmwarePackagePath());
+        during.flashing = FirmwareFlasher::isFlashing();
+        during.text = dialog.findChild<QLabel*>("lb_install")->text();
+        dialog.findChild<QPushButton*>("btn_closeSetuper")->click();
+        dialog.close();
+        dialog.reject();
+        during.stayed = dialog.isVisible();
+    });
+    probe.start(50);
     dialog.findChild<QPushButton*>("uninstallButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.run().flashing(), 10000);
-    // The package is kept before the keyboard is touched.
-    QCOMPARE(TestPackages::readFile(UpdateRun::keptFirmwarePackagePath()), package);
-    QVERIFY(FirmwareFlasher::isFlashing());
-    QCOMPARE(dialog.findChild<QLabel*>("lb_install")->text(),
-             QString("Updating the keyboard firmware, please do not unplug the keyboard"));
-    dialog.findChild<QPushButton*>("btn_closeSetuper")->click();
-    dialog.close();
-    QVERIFY(dialog.isVisible());  // no way out while the keyboard is written
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.run().settled(), 40000);
+    QVERIFY(during.seen);
+    // The package was kept before the keyboard was touched.
+    QCOMPARE(during.kept, package);
+    QVERIFY(during.flashing);
+    QCOMPARE(during.text, QString("Updating the keyboard firmware, please do not unplug the keyboard"));
+    QVERIFY(during.stayed);  // no way out while the keyboard is written
 
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.run().settled(), 30000);
     QVERIFY(!FirmwareFlasher::isFlashing());
     QCOMPARE(dialog.run().state("firmware"), UpdateRun::State::Failed);
     QCOMPARE(dialog.findChild<QLabel*>("lb_install")->text(),

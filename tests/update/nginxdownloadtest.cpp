@@ -5,6 +5,7 @@
 #include "nginxserver.h"
 #include "testpackages.h"
 #include "update/updatedlg.h"
+#include "update/updaterun.h"
 #include "update/updatestaging.h"
 #include "zqa_test.h"
 
@@ -45,6 +46,7 @@ void NginxDownloadTest::initTestCase()
 
 void NginxDownloadTest::cleanupTestCase()
 {
+    QFile::remove(UpdateRun::versionRecordPath());
     deleteFolder(updatesRoot());
     deleteFolder(QCoreApplication::applicationDirPath() + "/view");
 }
@@ -52,6 +54,7 @@ void NginxDownloadTest::cleanupTestCase()
 void NginxDownloadTest::resumedPagePackageInstalls()
 {
     deleteFolder(updatesRoot());
+    QFile::remove(UpdateRun::versionRecordPath());
     const QString view = QCoreApplication::applicationDirPath() + "/view";
     deleteFolder(view);
     // Two and a half blocks from an earlier, interrupted download: two are kept and resumed.

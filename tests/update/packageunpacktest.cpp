@@ -285,7 +285,10 @@ QByteArray PackageUnpackTest::independentPackage(const QString& version,
     qToLittleEndian<qint32>(payload.size(), size.data());
     const QByteArray body = properties + size + stream;
 
+    // magic, kind zero-padded to 16 bytes, version zero-padded to 32 bytes, 8 reserved
     QByteArray descriptor("ZQA300PKclient", 14);
+    descriptor.append(QByteArray(24 - descriptor.size(), '\0'));
+    descriptor.append(version.toLatin1());
     descriptor.append(QByteArray(64 - descriptor.size(), '\0'));
     unsigned char digest[20];
     EVP_Digest(body.constData(), size_t(body.size()), digest, nullptr, EVP_sha1(), nullptr);

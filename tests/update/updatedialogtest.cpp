@@ -83,6 +83,7 @@ void UpdateDialogTest::init()
     UpdaterHandoff::resetFlags();
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
+    QFile::remove(UpdateRun::versionRecordPath());
     host.text = confWithVersion;
     host.values = {{"version", "1.0.0"}};
     host.writes = 0;
@@ -90,6 +91,7 @@ void UpdateDialogTest::init()
 
 void UpdateDialogTest::cleanup()
 {
+    QFile::remove(UpdateRun::versionRecordPath());
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
 }

@@ -181,6 +181,7 @@ void UpdateFailureTest::init()
     UpdaterHandoff::resetFlags();
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
+    QFile::remove(UpdateRun::versionRecordPath());
     for (auto it = installedPage.constBegin(); it != installedPage.constEnd(); ++it)
         QVERIFY(TestPackages::writeFile(viewFolder() + "/" + it.key(), it.value()));
     host = FakeUpdateHost();
@@ -191,6 +192,7 @@ void UpdateFailureTest::init()
 
 void UpdateFailureTest::cleanup()
 {
+    QFile::remove(UpdateRun::versionRecordPath());
     QDir(appDir() + "/Updater").removeRecursively();
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());

@@ -48,9 +48,9 @@ private:
 
 void UpdaterVersionTest::initTestCase()
 {
-    QVERIFY(TestPackages::writeFile(served.filePath("upgrade.json"),
-                                    R"({"code":0,"ret":{"type":"0","deployment":"client",)"
-                                    R"("clientPackage":"http://127.0.0.1:9/pkg/client.bin"}})"));
+    const QByteArray offer = "{\"code\":0,\"ret\":{\"type\":\"0\",\"deployment\":\"client\","
+                             "\"clientPackage\":\"http://127.0.0.1:9/pkg/client.bin\"}}";
+    QVERIFY(TestPackages::writeFile(served.filePath("upgrade.json"), offer));
     server = std::make_unique<UpdateServerProcess>(
         QStringList{"--upgrade", served.filePath("upgrade.json"), "--latest-version", "2.0.0"});
     QVERIFY(server->start());

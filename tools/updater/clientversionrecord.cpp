@@ -48,7 +48,9 @@ bool ClientVersionRecord::record()
         attribute = clientNode.append_attribute("version");
     attribute.set_value(version.toUtf8().constData());
     std::ostringstream serialized;
-    document.save(serialized, "\t", pugi::format_default, pugi::encoding_utf8);
+    // The declaration is written only when the document had one (it is a node then).
+    document.save(serialized, "\t", pugi::format_default | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
     const std::string bytes = serialized.str();
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly)
