@@ -188,6 +188,7 @@ void updateDlg::showRunState()
         return;
     }
     btn_closeSetuper->setEnabled(true);
+    pb_install->setRange(0, 100);
     QStringList lines;
     bool staged = false;
     for (const QString& kind : updateRun->kinds()) {
@@ -229,6 +230,7 @@ void updateDlg::showFlashing()
 {
     stack->setCurrentIndex(1);
     lb_install->setText(texts.firmwareText(updateRun->flashText()));
+    pb_install->setRange(0, 0);  // busy for as long as the keyboard is written
     retryButton->hide();
     closeButton->hide();
     btn_closeSetuper->setEnabled(false);

@@ -305,6 +305,7 @@ void UpdateRun::pageUnpacked(const QString& version)
     }
     recordVersion(page, version);
     setState(page, State::Installed);
+    host.pagePackageInstalled();
 }
 
 // The verified package is copied to the recovery place before anything is sent to the
