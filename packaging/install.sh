@@ -433,7 +433,7 @@ remove_rule() {
 }
 
 do_uninstall() {
-    local prefix=$1 purge=$2 udev_dir=$3 data_home line kind path status=0 dirs=() noted_rule=""
+    local prefix=$1 purge=$2 udev_dir=$3 data_home line kind path status=0 dirs=() noted_rule="" cache_folder
     data_home=$(xdg_folder "${XDG_DATA_HOME:-}" "$HOME/.local/share")
     [ -f "$prefix/$manifest_name" ] || fail "There is no ZQA300 installation in $prefix; name its folder with --prefix."
     is_home_or_root "$prefix" && fail "Refusing to remove $prefix: it is your home folder or the root folder."
@@ -453,6 +453,9 @@ do_uninstall() {
         remove_rule "$prefix" "$udev_dir" "$noted_rule" || status=1
     fi
     remove_autostart_entry "$prefix"
+    # The browser cache the program keeps for the user (nothing of the user's own lies there).
+    cache_folder=$(xdg_folder "${XDG_CACHE_HOME:-}" "$HOME/.cache")/zqa300
+    if [ -d "$cache_folder" ] && [ ! -L "$cache_folder" ]; then rm -rf -- "$cache_folder"; fi
     rm -rf -- "$prefix"
     # Folders the installation created, deepest first, when nothing else lives in them.
     while IFS= read -r path; do
