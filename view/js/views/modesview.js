@@ -9,6 +9,7 @@ import { exportProfile, importProfile, loadDocument } from '../profiles.js';
 import { applyProfile } from '../keyboard.js';
 import { modeLabel, modeReason } from './modetext.js';
 import { askForFile } from './filedialog.js';
+import { historyCard } from './historyview.js';
 
 let view = null;
 
@@ -37,7 +38,12 @@ async function exportMode(mode) {
 async function importMode(mode) {
   const path = await askForFile('openFileDialog');
   if (!path) return;
-  await importProfile(mode.index, path);
+  try {
+    await importProfile(mode.index, path);
+  } catch (error) {
+    toast(t('modes.importRefused'), 'error');
+    return;
+  }
   state.doc = await loadDocument();
   emit('document');
   toast(t('modes.imported', { mode: modeLabel(mode) }));
@@ -73,7 +79,7 @@ function render() {
   if (!view || !state.doc) return;
   const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
   replaceChildren(view, el('div', { class: 'card mode-card' }, el('div', { class: 'mode-reason', id: 'modes-reason' }, modeReason())),
-    state.doc.modes.map(modeCard));
+    state.doc.modes.map(modeCard), historyCard());
   if (focusedId) document.getElementById(focusedId)?.focus();
 }
 
