@@ -223,7 +223,14 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
 
 void cefApplication::on_closeApp()
 {
-    if (mainWindow_)
-        mainWindow_->flushDocuments();
+    if (closing_)
+        return;
+    if (mainWindow_ && !mainWindow_->writeOutAtExit()) {
+        // Shown before the program (and its tray icon) goes.
+        closing_ = true;
+        showTrayMessage(QStringLiteral("ZQA300"), mainWindow_->unsavedNotice());
+        QTimer::singleShot(kUnsavedNoticeMs, this, [] { requestQuit(); });
+        return;
+    }
     requestQuit();
 }

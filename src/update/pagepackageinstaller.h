@@ -2,9 +2,10 @@
 // Installs an unpacked page package: copies the files of the html ready folder over the
 // application's "view/" folder, creating sub-folders first. Each copy goes through a
 // temporary file and a rename and is tried 30 times, 100 ms apart; then the user is asked
-// Retry (30 more tries) or Cancel (the staged package is dropped). Profile documents that
-// the package would overwrite are first copied to "tupdates/backup/<date-time>/", so an
-// update never loses the user's profiles. The staging folder goes in the end.
+// Retry (30 more tries) or Cancel (the staged package is dropped). A package never overwrites
+// the user's documents under "xml/" (targetOf decides where each file goes); shipped documents
+// it does replace are first copied to "tupdates/backup/<date-time>/". The staging folder goes
+// in the end.
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,13 @@ public:
     QString backupFolder() const { return backupPath; }
     // A file the page keeps profiles in: an XML document.
     static bool isProfileDocument(const QString& path);
+    // Where the staged file at relative (its path below the package root) is installed, below
+    // view; empty when it is not installed. A document under "xml/" that the user already has
+    // stays the user's: the package's copy becomes the shipped default beside it
+    // ("xml/configuration.xml" -> "xml/configuration.default.xml"), unless the package brings
+    // that default itself. The documents' history ("xml/history/") is never written.
+    static QString targetOf(const QString& relative, const QString& view,
+                            const QStringList& stagedRelatives);
 
 private:
     struct Copy {

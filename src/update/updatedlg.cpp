@@ -243,6 +243,7 @@ void updateDlg::on_htmlPackageDownLoadFinished(QString)
 {
     lb_install->setText(QStringLiteral("Update Complete"));
     PagePackageInstaller(PagePackageInstaller::defaultFolders()).install();
+    host.pagePackageInstalled();
     accept();
 }
 

@@ -223,19 +223,19 @@ void UpdateDialogTest::clientAndPageInstall()
     QCOMPARE(host.writes, 1);
 
     // The page package closes the dialog when it is installed.
+    const int reloadsBefore = host.pageReloads;
     updateDlg second(host);
     second.setUpdateInfo(packageInfo(QString(), server->url("/pkg/html.bin")), {"html"});
     second.show();
     second.findChild<QPushButton*>("uninstallButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(second.result() == QDialog::Accepted && second.isHidden(), 10000);
+    // The user's document stays; the package's copy is the shipped default; the page reloads.
     QCOMPARE(TestPackages::readTree(viewFolder()),
              (QMap<QString, QByteArray>{{"index.html", "new page"},
-                                        {"xml/profile.xml", "<p>new</p>"},
+                                        {"xml/profile.xml", "<p>mine</p>"},
+                                        {"xml/profile.default.xml", "<p>new</p>"},
                                         {"img/sub/key.png", "png"}}));
-    const QStringList backups = QDir(updatesRoot() + "backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(backups.size(), 1);
-    QCOMPARE(TestPackages::readTree(updatesRoot() + "backup/" + backups.first()),
-             (QMap<QString, QByteArray>{{"xml/profile.xml", "<p>mine</p>"}}));
+    QCOMPARE(host.pageReloads, reloadsBefore + 1);
     QCOMPARE(second.findChild<QLabel*>("lb_install")->text(), QString("Update Complete"));
 }
 
