@@ -7,6 +7,7 @@
 #include "pagesession.h"
 #include "zqa_test.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -74,6 +75,7 @@ private slots:
     void documentIsNeverDiscarded_data();
     void documentIsNeverDiscarded();
     void historyRestoresWithOneClick();
+    void unsavedChangesAreOfferedAtNextStart();
 
 private:
     QList<QByteArray> historyFiles() const;
@@ -214,6 +216,45 @@ void TestPageDocuments::historyRestoresWithOneClick()
     QCOMPARE(historyFiles().last(), changed);
     const QString restored = page.evaluate("document.querySelector('#history-list .history-what').textContent").toString();
     QVERIFY2(restored.contains("Mode 1 lighting") && restored.contains("Mode 2 binding"), qPrintable(restored));
+}
+
+// The document cannot be written (a folder took its place): the page says so at once, the
+// program keeps the text aside when it ends and logs it, and the next start offers it back.
+void TestPageDocuments::unsavedChangesAreOfferedAtNextStart()
+{
+    session = std::make_unique<PageSession>();
+    QVERIFY2(session->prepare(), qPrintable(session->error()));
+    QVERIFY2(session->start(), qPrintable(session->error()));
+    DevToolsClient& page = session->page();
+    const QString document = session->appPath("view/xml/configuration.xml");
+    const QByteArray original = session->documentOnDisk();
+    QVERIFY(QFile::remove(document) && QDir().mkdir(document));
+
+    QVERIFY(page.click("#nav [data-view=lighting]"));
+    QVERIFY(page.click("#effect-choices [data-value=off]"));
+    QVERIFY2(page.waitFor("document.querySelector('#toasts').textContent.includes('could not be saved')", 5000),
+             qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
+
+    session->stop();
+    const QDir history(session->appPath("view/xml/history/configuration.xml"));
+    const QStringList unsaved = history.entryList({"unsaved-*.xml"}, QDir::Files);
+    QCOMPARE(unsaved.size(), 1);
+    QFile kept(history.filePath(unsaved.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly) && kept.readAll().contains("<lighting effect=\"off\""));
+    QFile log(session->appPath("web.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly) && log.readAll().contains("could not be written at exit"));
+
+    QVERIFY(QDir(document).removeRecursively());
+    QFile restored(document);
+    QVERIFY(restored.open(QIODevice::WriteOnly) && restored.write(original) == original.size());
+    // The document as it was before the changes that were not saved.
+    QVERIFY(restored.flush());
+    QVERIFY(restored.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    restored.close();
+    QVERIFY2(session->start(), qPrintable(session->error()));
+    QVERIFY(page.waitFor("document.querySelector('#unsaved-restore')", 10000));
+    QVERIFY(page.click("#unsaved-restore"));
+    QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
 }
 
 ZQA_TEST_CLASS(TestPageDocuments)
