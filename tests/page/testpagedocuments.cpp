@@ -170,6 +170,8 @@ void TestPageDocuments::documentIsNeverDiscarded()
         named = named || (notice.contains(version) && kept.open(QIODevice::ReadOnly) && kept.readAll() == document);
     }
     QVERIFY2(named, qPrintable(notice));
+    if (outcome == QLatin1String("cutOff"))
+        session->screenshot(QStringLiteral("document-notice-cut-off"));
     // The page reads its repaired document back as it is at the next start.
     QVERIFY2(session->restart(), qPrintable(session->error()));
     QCOMPARE(page.evaluate("document.documentElement.dataset.document").toString(), QStringLiteral("loaded"));
@@ -207,6 +209,8 @@ void TestPageDocuments::historyRestoresWithOneClick()
     const QString oldest = page.evaluate("document.querySelectorAll('#history-list .history-what')[1].textContent").toString();
     QVERIFY2(oldest.contains("Mode 1 lighting"), qPrintable(oldest));
 
+    page.evaluate("document.querySelector('#history').scrollIntoView()");
+    session->screenshot(QStringLiteral("modes-history"));
     // The messages of the changes are dismissed, as they would cover the button.
     while (page.evaluate("!!document.querySelector('.toast-close')").toBool())
         QVERIFY(page.click(".toast-close"));
