@@ -64,6 +64,7 @@ private:
     QMap<int, QByteArray> properties;
     QByteArray firmware;
     bool firmwareErased = false;
+    int blocksSinceErase = 0;
     uint32_t verifiedLength = 0;
     bool firmwareVerified = false;
     Clock::time_point updateVisibleAt{};

@@ -332,6 +332,7 @@ void velk::onshowWidget()
 
 void velk::oncloseApp()
 {
+    // The application's quit: no exit while a keyboard is written, documents written first.
     if (appInstance) {
         appInstance->on_closeApp();
         return;
