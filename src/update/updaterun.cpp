@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -291,6 +292,11 @@ void UpdateRun::clientUnpacked(const QString& version)
 void UpdateRun::pageUnpacked(const QString& version)
 {
     setState(page, State::Installing);
+    if (flashing()) {
+        pageDeferred = true;
+        deferredPageVersion = version;
+        return;
+    }
     QPointer<UpdateRun> self(this);
     PagePackageInstaller installer(PagePackageInstaller::defaultFolders());
     const bool installed = installer.install();
@@ -343,6 +349,10 @@ void UpdateRun::firmwareUnpacked(const QString& version)
         flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath());
     if (!self)
         return;
+    if (pageDeferred) {
+        pageDeferred = false;
+        QTimer::singleShot(0, this, [this, version = deferredPageVersion] { pageUnpacked(version); });
+    }
     switch (outcome) {
     case FirmwareFlasher::Outcome::Verified:
         recordVersion(firmware, version);

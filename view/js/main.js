@@ -5,7 +5,7 @@ import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
 import { state, emit } from './state.js';
 import { toast } from './ui.js';
-import { loadDocument } from './profiles.js';
+import { loadDocument, onSaveFailure } from './profiles.js';
 import { initModes, chooseMode } from './modes.js';
 import { initDevices, onKeyboardReport, REPORT } from './devices.js';
 import { changeProfile } from './edit.js';
@@ -17,6 +17,9 @@ import { initKeysView } from './views/keysview.js';
 import { initMacroView } from './views/macroview.js';
 import { initModesView } from './views/modesview.js';
 import { initSettingsView, loadConf } from './views/settingsview.js';
+import {
+  initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
+} from './views/historyview.js';
 
 function showBridgeError(error) {
   if (error.kind === 'timeout') toast(t('error.timeout', { command: error.command }), 'error');
@@ -36,6 +39,7 @@ function adoptKeyboardReport({ type, value }) {
 async function start() {
   performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
+  onSaveFailure((error) => toast(t('error.saveFailed', { text: error.text || error.message }), 'error'));
   applyTexts();
   initTitlebar();
   initSidebar();
@@ -46,23 +50,34 @@ async function start() {
     return;
   }
   const conf = loadConf();
+  await startWithDocument();
+  await conf;
+}
+
+// The document first; when it cannot be read nothing else starts, and Retry tries again.
+async function startWithDocument() {
   try {
     state.doc = await loadDocument();
     performance.mark('document-loaded');
   } catch (error) {
-    toast(t('error.document', { text: error.text || error.message }), 'error');
+    showDocumentError(error, startWithDocument);
+    document.documentElement.dataset.document = 'error';
     return;
   }
+  clearDocumentError();
+  document.documentElement.dataset.document = state.doc.recovery ? state.doc.recovery.kind : 'loaded';
   initModes();
   initLightingViews();
   initKeysView();
   initMacroView();
   initModesView();
+  initHistoryView();
   emit('document');
+  showRecoveryNotice(state.doc.recovery);
   onKeyboardReport(adoptKeyboardReport);
   await initDevices().catch(() => {});
   document.documentElement.dataset.ready = 'true';
-  await conf;
+  offerUnsavedChanges().catch(() => {});
 }
 
 window.addEventListener('error', (event) => toast(t('error.general', { text: event.message }), 'error'));
