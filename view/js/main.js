@@ -1,9 +1,11 @@
-// Starts the page: texts, window chrome, the profile document, the modes, the views and the
-// keyboard list, in that order (a keyboard found at start gets the active profile).
+// Starts the page: texts, window chrome and the start view first; then the keyboard list, the
+// client settings and the profile document are asked for at once, the list shown as soon as it
+// comes; the hidden views are built after that (a keyboard found at start gets the active
+// profile once the document and the modes are known).
 
 import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
-import { state, emit } from './state.js';
+import { state, emit, listen } from './state.js';
 import { toast } from './ui.js';
 import { loadDocument } from './profiles.js';
 import { initModes, chooseMode } from './modes.js';
@@ -33,6 +35,14 @@ function adoptKeyboardReport({ type, value }) {
   else if (type === REPORT.EFFECT && EFFECTS[value]) changeProfile('lighting', (p) => { p.lighting.effect = EFFECTS[value]; });
 }
 
+// The views the start view hides, built once the keyboard list is shown.
+function initHiddenViews() {
+  initLightingViews();
+  initKeysView();
+  initMacroView();
+  initModesView();
+}
+
 async function start() {
   performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
@@ -40,27 +50,35 @@ async function start() {
   initTitlebar();
   initSidebar();
   initKeyboardView();
-  initSettingsView();
   if (!available()) {
+    initSettingsView();
     toast(t('error.unavailable'), 'error');
     return;
   }
+  let documentKnown;
+  const profileReady = new Promise((resolve) => { documentKnown = resolve; });
+  const listShown = new Promise((resolve) => listen('devices', resolve));
+  onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
+  const devices = initDevices(profileReady).catch(() => {});
   const conf = loadConf();
   try {
     state.doc = await loadDocument();
     performance.mark('document-loaded');
   } catch (error) {
+    documentKnown(false);
     toast(t('error.document', { text: error.text || error.message }), 'error');
+    await Promise.race([listShown, devices]);
+    initSettingsView();
     return;
   }
   initModes();
-  initLightingViews();
-  initKeysView();
-  initMacroView();
-  initModesView();
   emit('document');
-  onKeyboardReport(adoptKeyboardReport);
-  await initDevices().catch(() => {});
+  documentKnown(true);
+  await Promise.race([listShown, devices]);
+  initSettingsView();
+  initHiddenViews();
+  performance.mark('views-built');
+  await devices;
   document.documentElement.dataset.ready = 'true';
   await conf;
 }
