@@ -1,18 +1,17 @@
 #include "systemcommands.h"
 
 #include "bridge/bridgedispatcher.h"
+#include "bridge/pagefiledialog.h"
 #include "bridge/pagedocuments.h"
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 #include "platform/autostart.h"
 #include "platform/mousesettings.h"
-#include "platform/programdialog.h"
 
 #include <pugixml.hpp>
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,11 +70,6 @@ void modifyMouseDoubleClick(const SystemRequest& request)
                    QStringLiteral("modifyMouseDoubleClick failed"));
 }
 
-QString dialogFolder()
-{
-    return QDir::homePath() + QStringLiteral("/Documents");
-}
-
 // A cancelled dialog leaves the request unanswered.
 void answerChosenPath(const SystemRequest& request, const QString& path)
 {
@@ -85,25 +79,21 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 
 void saveFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, QFileDialog::getSaveFileName(request.host.dialogParent(),
-                                                           QStringLiteral("SaveFileDialog"),
-                                                           dialogFolder(),
-                                                           QStringLiteral("pfd(*.pfd)")));
+    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
+                                             PageFileDialog::Purpose::SaveProfile).choose());
 }
 
 void openFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, QFileDialog::getOpenFileName(request.host.dialogParent(),
-                                                           QStringLiteral("OpenFileDialog"),
-                                                           dialogFolder(),
-                                                           QStringLiteral("pfd(*.pfd)")));
+    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
+                                             PageFileDialog::Purpose::OpenProfile).choose());
 }
 
 void openFileDialogExe(const SystemRequest& request)
 {
-    answerChosenPath(request, QDir::toNativeSeparators(platform::getOpenProgramFileName(
-                                  request.host.dialogParent(), QStringLiteral("OpenFileDialog"),
-                                  dialogFolder())));
+    answerChosenPath(request, QDir::toNativeSeparators(
+                                  PageFileDialog(request.host.dialogParent(),
+                                                 PageFileDialog::Purpose::OpenProgram).choose()));
 }
 
 void openUrl(const SystemRequest& request)
