@@ -4,7 +4,8 @@
 //     mark "devices-shown" on the page's own clock, turned into wall-clock time through
 //     performance.timeOrigin and compared with the moment the process was started;
 //   - where the real page spends that time, from its own marks (ms after navigation start):
-//     its script read (the bundle's resource timing), evaluated (main.js starts: "modules-loaded"),
+//     its script read and compiled (the bundle's first statement: "script-start"), evaluated
+//     (main.js starts: "modules-loaded"),
 //     the start view built and the first requests sent ("devices-asked"), the device list
 //     answered and shown, and the hidden views built after it ("views-built");
 //   - memory once the page has settled: proportional set size of the program and all its
@@ -52,8 +53,7 @@ const int kQuietStartMs = 4000;
 const char* const kReadMarks = R"(new Promise((done) => {
   const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
   const read = () => {
-    const script = performance.getEntriesByType('resource').find((e) => /\/js\/app\.js$/.test(e.name));
-    done({ origin: performance.timeOrigin, scriptRead: script ? script.responseEnd : -1,
+    done({ origin: performance.timeOrigin, scriptRead: at('script-start'),
            modules: at('modules-loaded'), asked: at('devices-asked'), answered: at('devices-answered'),
            shown: at('devices-shown'), views: at('views-built') });
   };
@@ -179,12 +179,14 @@ void print(const char* label, const Run& run)
 }
 
 // Where the real page's time before the list goes, from its marks' medians.
-void printBreakdown(const Run& run)
+void printBreakdown(const Run& run, const Run& blank)
 {
-    std::printf("page clock, ms after navigation start (medians): script read %.0f, evaluated (main.js "
+    std::printf("page clock, ms after navigation start (medians): blank page's script %.0f; page's script "
+                "started (read and compiled) %.0f, evaluated (main.js "
                 "starts) %.0f, start view built and first requests sent %.0f, device list answered %.0f, "
                 "shown %.0f; hidden views built %.0f\n",
-                run.scriptReadMs, run.modulesMs, run.askedMs, run.answeredMs, run.pageClockMs, run.viewsMs);
+                blank.pageClockMs, run.scriptReadMs, run.modulesMs, run.askedMs, run.answeredMs,
+                run.pageClockMs, run.viewsMs);
     std::printf("breakdown: module loading %.0f ms, evaluation %.0f ms, start view %.0f ms, first requests "
                 "%.0f ms, list shown %.0f ms; views after the list %.0f ms\n",
                 run.scriptReadMs, run.modulesMs - run.scriptReadMs, run.askedMs - run.modulesMs,
@@ -216,7 +218,7 @@ int main(int argc, char** argv)
     std::printf("medians of %d runs:\n", runs);
     print("page", realMedian);
     print("blank", blankMedian);
-    printBreakdown(realMedian);
+    printBreakdown(realMedian, blankMedian);
     std::printf("start to keyboard list: page / blank = %.2f (page clock %.2f)\n",
                 realMedian.startToShownMs / blankMedian.startToShownMs,
                 realMedian.pageClockMs / blankMedian.pageClockMs);
