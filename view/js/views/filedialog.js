@@ -1,34 +1,33 @@
 // Native file dialogs. The program answers only when the user picked a file; a cancelled
-// dialog is never answered. So the page shows that it waits while the dialog is open, stops
-// showing it once the window has the focus back, and lets the user dismiss the wait. A choice is
-// taken whenever it comes, however long the user took: nothing gives up on the dialog.
+// dialog is never answered. So the page shows that it waits while the dialog is open and lets
+// the user dismiss the wait. The dialog is modal: while it is open the page gets no input, so
+// the first pointer or key event (or the focus coming back) after the dialog had time to open
+// means it is closed, and the wait is no longer shown. A choice is taken whenever it comes,
+// however long the user took: nothing gives up on the dialog.
 
 import { request, cancelOpenEnded } from '../bridge.js';
 import { t } from '../i18n.js';
 import { el } from '../ui.js';
 
-// After the focus came back, how long an answer may take before the wait is no longer shown.
-const RETURN_GRACE_MS = 400;
+// How long the dialog may take to open; input before that still belongs to the click.
+const OPEN_DELAY_MS = 800;
+const BACK_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'focus'];
 
 export async function askForFile(command) {
   const busy = document.getElementById('busy');
   const dismiss = el('button', { type: 'button', class: 'secondary', id: 'dialog-dismiss', onclick: () => cancelOpenEnded() }, t('common.dismiss'));
   busy.replaceChildren(el('span', {}, t('modes.dialogWait')), dismiss);
   busy.hidden = false;
-  let grace = null;
-  const lostFocus = () => {
-    clearTimeout(grace);
-    window.addEventListener('focus', () => { grace = setTimeout(() => { busy.hidden = true; }, RETURN_GRACE_MS); }, { once: true });
-  };
-  window.addEventListener('blur', lostFocus);
+  const back = () => { busy.hidden = true; };
+  const armed = setTimeout(() => BACK_EVENTS.forEach((name) => window.addEventListener(name, back, { capture: true, once: true })), OPEN_DELAY_MS);
   try {
     return await request(command, {}, { timeoutMs: 0 });
   } catch (error) {
     if (error.kind === 'cancelled') return '';
     throw error;
   } finally {
-    window.removeEventListener('blur', lostFocus);
-    clearTimeout(grace);
+    clearTimeout(armed);
+    BACK_EVENTS.forEach((name) => window.removeEventListener(name, back, { capture: true }));
     busy.hidden = true;
   }
 }
