@@ -28,7 +28,7 @@ private slots:
         QVERIFY(page.click("#effect-choices [data-value=breathing]"));
         QVERIFY(page.click("#lighting-brightness"));
         QVERIFY(session->pressKeys({"End", "Left", "Left", "Left", "Left", "Left"}));
-        QVERIFY(page.click("button.swatch[title='#3ddc84']"));
+        QVERIFY(page.click("button.swatch[data-color='#3ddc84']"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 8), QStringLiteral("0x02,0x5f,0x03,0x3d,0xdc,0x84,0x00,0x00"), 5000);
         QVERIFY(!session->screenshot("lighting-1024x700").isEmpty());
 
@@ -88,7 +88,7 @@ private slots:
     {
         DevToolsClient& page = this->page();
         session->devsim({"keydata", PageSession::kKeyboard, "0232"});
-        QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50 %')", 5000),
+        QVERIFY2(page.waitFor("document.querySelector('#reports')?.textContent.includes('50\\u00a0%')", 5000),
                  qPrintable(page.lastError()));
         QVERIFY(page.click("#nav [data-view=lighting]"));
         QCOMPARE(page.evaluate("document.querySelector('#lighting-brightness').value").toString(), QStringLiteral("50"));

@@ -65,8 +65,8 @@ private slots:
         QVERIFY(page.click("#macro-stop"));
         QVERIFY(page.waitFor("!document.querySelector('#macro-recording')"));
         QVERIFY(text("#macro-steps").contains("press") && text("#macro-steps").contains("release"));
-        QVERIFY(text("#macro-memory").contains("This macro: 32 bytes"));
-        QVERIFY(text("#macro-memory").contains("8 160 of 8 192"));
+        QVERIFY(text("#macro-memory").contains(QStringLiteral("This macro: 32\u00a0bytes")));
+        QVERIFY(text("#macro-memory").contains(QStringLiteral("8\u00a0160 of 8\u00a0192\u00a0bytes")));
         QVERIFY(!session->screenshot("macros-1024x700").isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).contains("name=\"Combo\""), 5000);
@@ -86,9 +86,9 @@ private slots:
         QVERIFY(page.waitFor("document.querySelectorAll('#macro-steps li').length === 6"));
         QVERIFY(page.click("#macro-delays-fixed"));
         QVERIFY(retype("#macro-fixed-delay", "40"));
-        QVERIFY(page.waitFor("document.querySelector('#macro-memory').textContent.includes('This macro: 28 bytes')"));
+        QVERIFY(page.waitFor("document.querySelector('#macro-memory').textContent.includes('This macro: 28\\u00a0bytes')"));
         QVERIFY(page.click("#macro-write"));
-        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('28 bytes')", 5000));
+        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('28\\u00a0bytes')", 5000));
         QTRY_VERIFY_WITH_TIMEOUT(macroElement(session->documentOnDisk()).contains("delays=\"fixed\" fixedDelay=\"40\""), 5000);
         const QByteArray edited = macroElement(session->documentOnDisk());
         QCOMPARE(edited.count("<step "), 6);

@@ -4,7 +4,7 @@
 import { send, rawRequest, request } from './bridge.js';
 import { state, listen, modeOf } from './state.js';
 import { t, onLanguageChange } from './i18n.js';
-import { el, replaceChildren, reportError } from './ui.js';
+import { el, replaceChildren, reportError, roving } from './ui.js';
 import { chooseMode } from './modes.js';
 import { modeLabel, programName } from './views/modetext.js';
 
@@ -66,6 +66,7 @@ export function showView(name) {
     else button.removeAttribute('aria-current');
   });
   document.documentElement.dataset.view = name;
+  document.getElementById('view-title').textContent = t(`nav.${name}`);
 }
 
 function initNav() {
@@ -82,6 +83,7 @@ function initNav() {
     });
   });
   showView('keyboard');
+  onLanguageChange(() => showView(document.documentElement.dataset.view));
 }
 
 function renderModeSwitch() {
@@ -90,9 +92,10 @@ function renderModeSwitch() {
   const focused = document.activeElement && group.contains(document.activeElement) ? document.activeElement.dataset.mode : null;
   replaceChildren(group, state.doc.modes.map((mode) => el('button', {
     type: 'button', role: 'radio', class: `mode-button${mode.index === state.activeMode ? ' active' : ''}${mode.index === state.userMode ? ' users' : ''}`,
-    'aria-checked': String(mode.index === state.activeMode), dataset: { mode: mode.index }, title: modeLabel(mode),
+    'aria-checked': String(mode.index === state.activeMode), dataset: { mode: mode.index }, title: modeLabel(mode), 'aria-label': modeLabel(mode),
     onclick: () => chooseMode(mode.index).catch(reportError),
   }, t('mode.short', { n: mode.index }))));
+  roving(group, '[role="radio"]', { choose: true });
   if (focused) group.querySelector(`[data-mode="${focused}"]`)?.focus();
 }
 

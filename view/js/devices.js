@@ -31,7 +31,7 @@ async function loadList() {
   try {
     list = JSON.parse(answer);
   } catch (error) {
-    throw new Error(`getDevicesList: ${answer}`);
+    throw new Error(t('keyboard.badList', { text: answer }));
   }
   const before = state.devices;
   state.devices = Array.isArray(list) ? list : [];
@@ -45,8 +45,15 @@ async function loadList() {
   const removed = before.filter((d) => !known(state.devices, d));
   removed.forEach((d) => toast(t('devices.removed', { name: productName(d) })));
   if (added.length) {
-    if (!firstList) added.forEach((d) => toast(t('devices.added', { name: productName(d) })));
-    if (await profileReady) await applyProfile(activeProfile(), added);
+    // Said once the profile is on the keyboard (or could not be written), not before.
+    try {
+      if (await profileReady) await applyProfile(activeProfile(), added);
+      if (!firstList) added.forEach((d) => toast(t('devices.added', { name: productName(d) })));
+    } catch (error) {
+      const text = error && error.message ? error.message : String(error);
+      added.forEach((d) => toast(t('devices.addedFailed', { name: productName(d), text }), 'error'));
+      throw error;
+    }
   }
 }
 

@@ -4,13 +4,23 @@
 import { request } from './bridge.js';
 import * as blocks from './blocks.js';
 import { state, emit } from './state.js';
+import { t } from './i18n.js';
 
 const { PROP, PROP_SIZE, MACRO_AREA } = blocks;
 const CLEAN_CHUNK = 2048;
 // Notification the keyboard gets after a profile was written: type 1, data = the mode index.
 export const NOTIFY_PROFILE_APPLIED = 1;
 
+// What a block that reads back differently is called in the message.
+const MISMATCH = {
+  [PROP.LIGHTING]: 'keyboard.lightingMismatch', [PROP.PERFORMANCE]: 'keyboard.performanceMismatch',
+  [PROP.REMAP]: 'keyboard.remapMismatch', [PROP.MACRO_DIRECTORY]: 'keyboard.directoryMismatch',
+};
+
 let queue = Promise.resolve();
+// Macro slots of the active profile edited since the keyboards last got them: while any is
+// left, the keyboards do not match the profile.
+const unwritten = new Set();
 
 function enqueue(task) {
   const run = queue.then(task);
@@ -42,7 +52,7 @@ const sameBytes = (a, b) => a.length === b.length && a.every((value, i) => value
 async function writeVerified(device, id, bytes) {
   await writeProp(device, id, bytes);
   const back = await readProp(device, id);
-  if (!sameBytes(back, bytes)) throw new Error(`property ${id} reads back differently`);
+  if (!sameBytes(back, bytes)) throw new Error(t(MISMATCH[id]));
 }
 
 async function cleanMacroArea(device) {
@@ -61,13 +71,13 @@ async function tryPlaceMacro(device, address, bytes) {
   });
   if (answer !== 'true') return false;
   const back = await readMemory(device, address, bytes.length);
-  if (!sameBytes(back, bytes)) throw new Error(`macro at ${blocks.hexAddress(address)} reads back differently`);
+  if (!sameBytes(back, bytes)) throw new Error(t('keyboard.macroMismatch', { address: blocks.hexAddress(address) }));
   return true;
 }
 
 // As tryPlaceMacro, but memory in use is an error; returns the address.
 async function placeMacro(device, address, bytes) {
-  if (!await tryPlaceMacro(device, address, bytes)) throw new Error(`macro memory at ${blocks.hexAddress(address)} is in use`);
+  if (!await tryPlaceMacro(device, address, bytes)) throw new Error(t('keyboard.memoryInUse', { address: blocks.hexAddress(address) }));
   return address;
 }
 
@@ -77,7 +87,7 @@ async function writeAllMacros(device, macros) {
   let address = MACRO_AREA.base;
   for (const macro of macros) {
     const bytes = blocks.encodeMacro(macro);
-    if (address + bytes.length > MACRO_AREA.base + MACRO_AREA.size) throw new Error('macro memory is full');
+    if (address + bytes.length > MACRO_AREA.base + MACRO_AREA.size) throw new Error(t('keyboard.memoryFull'));
     await placeMacro(device, address, bytes);
     directory.push({ slot: macro.slot, address, length: bytes.length });
     address += bytes.length;
@@ -86,8 +96,15 @@ async function writeAllMacros(device, macros) {
 }
 
 function setSync(syncState, text) {
-  state.sync = { state: syncState, text };
+  state.sync = syncState === 'ok' && unwritten.size ? { state: 'pending', text: 'sync.pending' } : { state: syncState, text };
   emit('sync', state.sync);
+}
+
+// The macro editor changed a macro in the profile only; the sync state says so until the
+// macro (or the whole profile) is written.
+export function macroEdited(slot) {
+  unwritten.add(slot);
+  if (state.sync.state === 'ok') setSync('ok', 'sync.inSync');
 }
 
 // Writes a block only when the keyboard holds something else.
@@ -149,6 +166,7 @@ export function applyProfile(profile, devices = state.devices) {
     setSync('busy', 'sync.writing');
     try {
       for (const device of devices) await applyTo(device, profile);
+      if (devices === state.devices || devices.length === state.devices.length) unwritten.clear();
       setSync('ok', 'sync.inSync');
     } catch (error) {
       setSync('error', 'sync.failed');
@@ -192,10 +210,15 @@ export function writeMacro(device, macro) {
     const old = directory.find((entry) => entry.slot === macro.slot);
     if (old) await clearMacro(device, old);
     const address = blocks.findFreeAddress(directory, bytes.length, macro.slot);
-    if (address === null) throw new Error('macro memory is full');
+    if (address === null) throw new Error(t('keyboard.memoryFull'));
     await placeMacro(device, address, bytes);
     const updated = directory.filter((entry) => entry.slot !== macro.slot).concat({ slot: macro.slot, address, length: bytes.length });
     await writeVerified(device, PROP.MACRO_DIRECTORY, blocks.encodeDirectory(updated));
-    return { address, bytes: await readMemory(device, address, bytes.length) };
+    const back = await readMemory(device, address, bytes.length);
+    if (device === state.devices[state.devices.length - 1]) {
+      unwritten.delete(macro.slot);
+      if (state.sync.state === 'pending') setSync('ok', 'sync.inSync');
+    }
+    return { address, bytes: back };
   });
 }

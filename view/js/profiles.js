@@ -66,7 +66,7 @@ function parseKey(node) {
   return key;
 }
 
-function parseProfile(node, mode) {
+export function parseProfile(node, mode) {
   const profile = defaultProfile(mode);
   const lighting = node.querySelector(':scope > lighting');
   if (lighting) {
@@ -179,6 +179,24 @@ export function saveProfile(profile) {
 
 export function saveMouse(mouse) {
   return rewrite('/conf/systemSetting', mouseXml(mouse));
+}
+
+const profileXpath = (mode) => `/conf/profiles/profile[@mode='${mode}']`;
+
+// A mode's profile element as the document holds it now (the text an undo puts back).
+export function profileText(mode) {
+  return request('queryProfile', { filePath: FILE, xpath: profileXpath(mode) });
+}
+
+// Puts a profile element's text from profileText back in place and returns it as a model.
+export async function restoreProfileText(mode, text) {
+  const node = new DOMParser().parseFromString(text, 'application/xml').documentElement;
+  if (!node || node.nodeName !== 'profile') throw new Error('the earlier profile cannot be read');
+  const open = text.indexOf('>');
+  const close = text.lastIndexOf('</profile>');
+  const children = text[open - 1] === '/' || close < 0 ? '' : text.slice(open + 1, close);
+  await rewrite(profileXpath(mode), children);
+  return parseProfile(node, mode);
 }
 
 export function exportProfile(mode, path) {

@@ -30,34 +30,112 @@ export function card(titleKey, ...children) {
   return el('div', { class: 'card' }, titleKey ? el('h2', {}, t(titleKey)) : null, ...children);
 }
 
+const LABELABLE = 'input:not([type="hidden"]), select, textarea';
+
+// A labelled control. The label names the control itself (a wrapped input, select or slider
+// too), so screen readers read it; a control made of several inputs becomes a group named by
+// the label. The hint describes the control.
 export function field(labelText, control, hint) {
-  const id = control.id || `field-${Math.random().toString(36).slice(2)}`;
-  control.id = id;
-  return el('div', { class: 'field' },
-    el('label', { for: id }, labelText), control, hint ? el('div', { class: 'hint' }, hint) : null);
+  const inner = control.matches(LABELABLE) ? [control] : [...control.querySelectorAll(LABELABLE)];
+  const label = el('label', {}, labelText);
+  const hintNode = hint ? el('div', { class: 'hint', id: uniqueId('hint') }, hint) : null;
+  if (inner.length === 1) {
+    inner[0].id = inner[0].id || uniqueId('field');
+    label.htmlFor = inner[0].id;
+    if (hintNode) inner[0].setAttribute('aria-describedby', hintNode.id);
+  } else {
+    label.id = uniqueId('label');
+    control.setAttribute('role', control.getAttribute('role') || 'group');
+    control.setAttribute('aria-labelledby', label.id);
+    if (hintNode) control.setAttribute('aria-describedby', hintNode.id);
+  }
+  return el('div', { class: 'field' }, label, control, hintNode);
+}
+
+let lastId = 0;
+export function uniqueId(prefix) {
+  lastId += 1;
+  return `${prefix}-${lastId}`;
+}
+
+// Arrow keys move the focus among the items of `container` (a radio group, a tool bar, the key
+// grid), and only one item is a tab stop: the checked one, else the first. `next(items,
+// current, key)` picks the item an arrow key leads to (null: the key is not for us); in a radio
+// group the item reached is also chosen, as arrow keys do in native radio buttons.
+export function roving(container, selector, { next = linearNext, choose = false } = {}) {
+  const items = () => [...container.querySelectorAll(selector)].filter((item) => !item.disabled && !item.hidden);
+  const current = items();
+  const stop = current.find((item) => item.getAttribute('aria-checked') === 'true' || item.getAttribute('aria-pressed') === 'true') || current[0];
+  current.forEach((item) => { item.tabIndex = item === stop ? 0 : -1; });
+  // A container drawn again keeps its one listener, with the latest options.
+  const first = !container.rovingOptions;
+  container.rovingOptions = { next, choose };
+  if (first) {
+    container.addEventListener('keydown', (event) => {
+      const list = items();
+      const from = list.indexOf(event.target);
+      if (from < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+      const to = container.rovingOptions.next(list, from, event.key);
+      if (!to || to === event.target) return;
+      event.preventDefault();
+      list.forEach((item) => { item.tabIndex = item === to ? 0 : -1; });
+      to.focus();
+      if (container.rovingOptions.choose) to.click();
+    });
+  }
+  return container;
+}
+
+export function linearNext(list, from, key) {
+  const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[key];
+  if (step) return list[(from + step + list.length) % list.length];
+  if (key === 'Home') return list[0];
+  if (key === 'End') return list[list.length - 1];
+  return null;
+}
+
+// A group of choices that behaves as radio buttons: one checked, arrows move and choose.
+export function radioGroup(attributes, choices, current, onPick) {
+  const group = el('div', { class: 'choices', role: 'radiogroup', ...attributes },
+    choices.map(({ value, text, id }) => el('button', {
+      type: 'button', role: 'radio', class: 'choice', id, 'aria-checked': String(value === current),
+      dataset: { value: String(value) }, onclick: () => onPick(value),
+    }, text)));
+  return roving(group, '[role="radio"]', { choose: true });
 }
 
 let toastArea = null;
 
-// Shows a message at the bottom right; errors stay until dismissed.
-export function toast(text, kind = 'info') {
+// Shows a message at the bottom right; errors stay until dismissed. `action` ({ label, run })
+// adds a button (an undo) and keeps the message up longer.
+export function toast(text, kind = 'info', action = null) {
   toastArea = toastArea || document.getElementById('toasts');
   const close = el('button', { type: 'button', class: 'toast-close', 'aria-label': t('common.dismiss') }, '×');
+  const button = action ? el('button', { type: 'button', class: 'secondary toast-action' }, action.label) : null;
   const node = el('div', { class: `toast ${kind}`, role: kind === 'error' ? 'alert' : 'status' },
-    el('span', { class: 'toast-text' }, text), close);
+    el('span', { class: 'toast-text' }, text), button, close);
   close.addEventListener('click', () => node.remove());
+  if (button) {
+    button.addEventListener('click', () => {
+      node.remove();
+      action.run();
+    });
+  }
   toastArea.append(node);
   while (toastArea.children.length > 5) toastArea.firstChild.remove();
-  if (kind !== 'error') setTimeout(() => node.remove(), 4000);
+  if (kind !== 'error') setTimeout(() => node.remove(), action ? UNDO_MS : 4000);
   return node;
 }
+
+const UNDO_MS = 15000;
 
 export function formatTime(date) {
   return date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', hour12: false });
 }
 
+// Thousands grouped by no-break spaces: "8 192" never breaks at the end of a line.
 export function formatBytes(count) {
-  return count.toLocaleString('en-US').replace(/,/g, ' ');
+  return count.toLocaleString('en-US').replace(/,/g, '\u00a0');
 }
 
 // Runs `action` at most once per `ms`, always with the latest arguments.

@@ -18,9 +18,9 @@ function deviceCard(device) {
   return el('article', { class: 'device', dataset: { serial: device.SN } },
     el('div', { class: 'device-art', 'aria-hidden': 'true' }),
     el('div', { class: 'device-text' },
-      el('h3', { class: 'device-name' }, device.productName || device.DeviceID || t('devices.unknown')),
-      device.description ? el('div', { class: 'hint' }, device.description) : null,
-      el('dl', {}, rows.flatMap(([label, value]) => [el('dt', {}, label), el('dd', {}, value || '—')]))));
+      el('h3', { class: 'device-name', translate: 'no' }, device.productName || device.DeviceID || t('devices.unknown')),
+      device.description ? el('div', { class: 'hint', translate: 'no' }, device.description) : null,
+      el('dl', {}, rows.flatMap(([label, value]) => [el('dt', {}, label), el('dd', { translate: 'no' }, value || '—')]))));
 }
 
 function devicesCard() {
@@ -38,7 +38,7 @@ export function reportText(report) {
   switch (report.type) {
     case REPORT.MODE_KEY: return t('reports.modeKey', { mode: modeLabel(modeOf(String(report.value))) || report.value });
     case REPORT.BRIGHTNESS: return t('reports.brightness', { value: report.value });
-    case REPORT.WIN_LOCK: return t('reports.winLock', { state: t(report.value ? 'common.on' : 'common.off') });
+    case REPORT.WIN_LOCK: return t(report.value ? 'reports.winLockOn' : 'reports.winLockOff');
     case REPORT.EFFECT: return t('reports.effect', { effect: t(`effect.${EFFECTS[report.value] || 'off'}`) });
     default: return t('reports.other', { hex: report.hex });
   }

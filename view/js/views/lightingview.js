@@ -3,18 +3,22 @@
 
 import { listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, card, field, replaceChildren } from '../ui.js';
+import { el, card, field, replaceChildren, radioGroup, roving } from '../ui.js';
 import { EFFECTS, POLLING_RATES, TOGGLES } from '../blocks.js';
 import { changeProfile } from '../edit.js';
 
-const PRESETS = ['#d2302c', '#ff7a1a', '#ffd23f', '#3ddc84', '#1ec8e6', '#3a7bd5', '#9b5de5', '#ffffff'];
+const PRESETS = [['#d2302c', 'red'], ['#ff7a1a', 'orange'], ['#ffd23f', 'yellow'], ['#3ddc84', 'green'],
+  ['#1ec8e6', 'cyan'], ['#3a7bd5', 'blue'], ['#9b5de5', 'purple'], ['#ffffff', 'white']];
+
+// What each effect uses: the keyboard ignores speed for a steady light and colour where the
+// effect runs through all colours itself, so those controls are not offered there.
+const USES = {
+  off: [], static: ['brightness', 'color'], breathing: ['brightness', 'speed', 'color'],
+  wave: ['brightness', 'speed'], reactive: ['brightness', 'speed', 'color'], spectrum: ['brightness', 'speed'],
+};
 
 function choiceGroup(name, choices, current, label, onPick) {
-  return el('div', { class: 'choices', role: 'radiogroup', 'aria-label': label, id: `${name}-choices` },
-    choices.map(({ value, text }) => el('button', {
-      type: 'button', role: 'radio', class: 'choice', 'aria-checked': String(value === current),
-      dataset: { value: String(value) }, onclick: () => onPick(value),
-    }, text)));
+  return radioGroup({ 'aria-label': label, id: `${name}-choices` }, choices, current, onPick);
 }
 
 function slider(id, value, min, max, onCommit, format = (v) => v) {
@@ -27,13 +31,22 @@ function slider(id, value, min, max, onCommit, format = (v) => v) {
 
 function preview(lighting) {
   return el('div', {
-    class: `preview effect-${lighting.effect}`, id: 'lighting-preview', 'aria-label': t('lighting.preview'),
+    class: `preview effect-${lighting.effect}`, id: 'lighting-preview', role: 'img', 'aria-label': t('lighting.preview'),
     style: `--key-color: ${lighting.color}; --key-brightness: ${lighting.brightness / 100}; --effect-speed: ${6 - lighting.speed}s`,
   }, Array.from({ length: 16 }, () => el('span')));
 }
 
+function swatches(current, onPick) {
+  const group = el('div', { class: 'swatches', role: 'group', 'aria-label': t('lighting.presets') }, PRESETS.map(([c, name]) => el('button', {
+    type: 'button', class: 'swatch', style: `background:${c}`, title: t(`color.${name}`), 'aria-label': t(`color.${name}`), dataset: { color: c, value: c },
+    'aria-pressed': String(c === current), onclick: () => onPick(c),
+  })));
+  return roving(group, '.swatch');
+}
+
 function lightingCards(profile) {
   const l = profile.lighting;
+  const uses = USES[l.effect] || [];
   const set = (name) => (value) => changeProfile('lighting', (p) => { p.lighting[name] = value; });
   const colorInput = el('input', { type: 'color', id: 'lighting-color', value: l.color });
   colorInput.addEventListener('change', () => set('color')(colorInput.value));
@@ -42,13 +55,10 @@ function lightingCards(profile) {
     card('lighting.effect', choiceGroup('effect', EFFECTS.map((e) => ({ value: e, text: t(`effect.${e}`) })), l.effect,
       t('lighting.effect'), set('effect'))),
     card(null,
-      field(t('lighting.brightness'), slider('lighting-brightness', l.brightness, 0, 100, set('brightness'), (v) => `${v} %`)),
-      field(t('lighting.speed'), slider('lighting-speed', l.speed, 1, 5, set('speed'))),
-      field(t('lighting.color'), el('div', { class: 'color-row' }, colorInput,
-        el('div', { class: 'swatches', 'aria-label': t('lighting.presets') }, PRESETS.map((c) => el('button', {
-          type: 'button', class: 'swatch', style: `background:${c}`, title: c, 'aria-label': c,
-          'aria-pressed': String(c === l.color), onclick: () => set('color')(c),
-        })))))),
+      uses.length ? null : el('p', { class: 'muted', id: 'lighting-off' }, t('lighting.offHint')),
+      uses.includes('brightness') ? field(t('lighting.brightness'), slider('lighting-brightness', l.brightness, 0, 100, set('brightness'), (v) => `${v}\u00a0%`)) : null,
+      uses.includes('speed') ? field(t('lighting.speed'), slider('lighting-speed', l.speed, 1, 5, set('speed'))) : null,
+      uses.includes('color') ? field(t('lighting.color'), el('div', { class: 'color-row' }, colorInput, swatches(l.color, set('color')))) : null),
   ];
 }
 
@@ -56,7 +66,7 @@ function performanceCards(profile) {
   const p = profile.performance;
   return [
     card('performance.polling',
-      choiceGroup('polling', POLLING_RATES.map((r) => ({ value: r, text: `${r} Hz` })), p.pollingRate, t('performance.polling'),
+      choiceGroup('polling', POLLING_RATES.map((r) => ({ value: r, text: `${r}\u00a0Hz` })), p.pollingRate, t('performance.polling'),
         (rate) => changeProfile('performance', (prof) => { prof.performance.pollingRate = rate; })),
       el('p', { class: 'hint' }, t('performance.pollingHint'))),
     card('performance.locks', el('div', { class: 'toggles' }, TOGGLES.map((name) => {

@@ -5,21 +5,26 @@
 import { request, on } from '../bridge.js';
 import { state, listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, field, replaceChildren, formatBytes, reportError } from '../ui.js';
+import { el, field, replaceChildren, formatBytes, reportError, radioGroup } from '../ui.js';
 import * as blocks from '../blocks.js';
 import { keyName, keyId, LAYOUT } from '../keymap.js';
-import { readDirectory, writeMacro } from '../keyboard.js';
+import { readDirectory, writeMacro, macroEdited } from '../keyboard.js';
 import { changeProfile } from '../edit.js';
-import { macroName } from './keysview.js';
+import { macroName, capName } from './keysview.js';
+import { beforeReplacing } from '../undo.js';
 
 let view = null;
 let selectedSlot = null;
 let recording = false;
 let directory = null; // the first keyboard's macro directory, null when unknown
 let lastWrite = null; // { slot, text, ok }
+let recordedOver = null; // while recording over earlier steps: { count, report }
 
 const selectedMacro = () => activeProfile()?.macros.find((m) => m.slot === selectedSlot) || null;
-const editMacros = (mutate) => changeProfile('macros', (profile) => mutate(profile.macros.find((m) => m.slot === selectedSlot), profile));
+const editMacros = (mutate) => {
+  macroEdited(selectedSlot);
+  return changeProfile('macros', (profile) => mutate(profile.macros.find((m) => m.slot === selectedSlot), profile));
+};
 
 function freeSlot(profile) {
   for (let slot = 1; slot <= blocks.MACRO_SLOTS; ++slot) if (!profile.macros.some((m) => m.slot === slot)) return slot;
@@ -31,8 +36,10 @@ function newMacro() {
   const slot = freeSlot(profile);
   if (slot === null) return;
   selectedSlot = slot;
+  macroEdited(slot);
   changeProfile('macros', (p) => {
-    p.macros.push({ slot, name: t('macros.untitled', { n: slot }), repeat: 'once', delays: 'recorded', fixedDelay: 50, steps: [] });
+    // Unnamed: the list calls it "Macro 1" in whatever language the page speaks.
+    p.macros.push({ slot, name: '', repeat: 'once', delays: 'recorded', fixedDelay: 50, steps: [] });
   });
 }
 
@@ -45,6 +52,10 @@ export function stepFromItem(kind, value, code, ext) {
 async function startRecording() {
   const macro = selectedMacro();
   if (!macro) return;
+  // The earlier steps go at once (the new ones replace them); the toast after Stop can bring
+  // them back.
+  const earlier = macro.steps;
+  recordedOver = earlier.length ? { count: earlier.length, report: beforeReplacing(state.activeMode) } : null;
   macro.steps = [];
   recording = true;
   render();
@@ -53,16 +64,22 @@ async function startRecording() {
     await request('startRecord');
   } catch (error) {
     recording = false;
+    recordedOver = null;
+    macro.steps = earlier;
     render();
   }
 }
 
 async function stopRecording() {
   recording = false;
+  const over = recordedOver;
+  recordedOver = null;
   try {
     await request('stopRecord');
   } finally {
-    editMacros(() => {});
+    const macro = selectedMacro();
+    await editMacros(() => {});
+    if (over && macro) over.report(t('macros.recordedOver', { macro: macroName(activeProfile(), macro.slot), count: over.count }));
   }
 }
 
@@ -81,11 +98,11 @@ function stepRow(step, index, count) {
   });
   let body;
   if (step.type === 'delay') {
-    const input = el('input', { type: 'number', min: 0, max: 16777215, value: step.ms, class: 'delay-input', 'aria-label': t('macros.delay') });
+    const input = el('input', { type: 'number', min: 0, max: 16777215, value: step.ms, class: 'delay-input', 'aria-label': t('macros.delayMs') });
     input.addEventListener('change', () => editMacros((macro) => { macro.steps[index].ms = Math.max(0, Number(input.value) || 0); }));
     body = [el('span', { class: 'step-kind delay' }, t('macros.delay')), input, el('span', { class: 'muted' }, t('macros.ms'))];
   } else {
-    body = [el('span', { class: `step-kind ${step.type}` }, t(`macros.${step.type}`)), el('kbd', {}, keyName(step.code, step.ext))];
+    body = [el('span', { class: `step-kind ${step.type}` }, t(`macros.${step.type}`)), el('kbd', { translate: 'no' }, capName(keyName(step.code, step.ext)))];
   }
   return el('li', { class: 'step', dataset: { index: String(index) } },
     el('span', { class: 'step-number' }, index + 1), ...body,
@@ -133,21 +150,22 @@ async function refreshDirectory() {
 }
 
 function editorCard(profile, macro) {
-  const name = el('input', { type: 'text', id: 'macro-name', value: macro.name, maxlength: 40 });
+  const name = el('input', { type: 'text', id: 'macro-name', value: macro.name, maxlength: 40, placeholder: t('macros.untitled', { n: macro.slot }) });
   name.addEventListener('change', () => editMacros((m) => { m.name = name.value.trim(); }));
   const memory = memoryLine(macro);
-  const delays = el('div', { class: 'choices', role: 'radiogroup', 'aria-label': t('macros.delays') },
-    ['recorded', 'fixed', 'none'].map((mode) => el('button', {
-      type: 'button', role: 'radio', class: 'choice', 'aria-checked': String(macro.delays === mode), id: `macro-delays-${mode}`,
-      onclick: () => editMacros((m) => { m.delays = mode; }),
-    }, t(`macros.delays.${mode}`))));
-  const fixed = el('input', { type: 'number', id: 'macro-fixed-delay', min: 0, max: 16777215, value: macro.fixedDelay, disabled: macro.delays !== 'fixed' });
+  const delays = radioGroup({ 'aria-label': t('macros.delays'), id: 'macro-delays' },
+    ['recorded', 'fixed', 'none'].map((mode) => ({ value: mode, text: t(`macros.delays.${mode}`), id: `macro-delays-${mode}` })),
+    macro.delays, (mode) => editMacros((m) => { m.delays = mode; }));
+  const fixed = el('input', {
+    type: 'number', id: 'macro-fixed-delay', min: 0, max: 16777215, value: macro.fixedDelay, disabled: macro.delays !== 'fixed',
+    'aria-label': t('macros.fixedDelay'),
+  });
   fixed.addEventListener('change', () => editMacros((m) => { m.fixedDelay = Math.max(0, Number(fixed.value) || 0); }));
   const repeat = el('select', { id: 'macro-repeat' }, blocks.MACRO_REPEAT.map((r) => el('option', { value: r, selected: r === macro.repeat }, t(`macros.repeat.${r}`))));
   repeat.addEventListener('change', () => editMacros((m) => { m.repeat = repeat.value; }));
   const assigned = profile.keys.find((k) => k.action === 'macro' && k.slot === macro.slot);
   const assign = el('select', { id: 'macro-assign' }, el('option', { value: '' }, t('macros.assignNone')),
-    LAYOUT.map((k) => el('option', { value: keyId(k.code, k.ext), selected: assigned && keyId(assigned.code, assigned.ext) === keyId(k.code, k.ext) }, k.label)));
+    LAYOUT.map((k) => el('option', { value: keyId(k.code, k.ext), selected: assigned && keyId(assigned.code, assigned.ext) === keyId(k.code, k.ext) }, capName(k.label))));
   // The list names the one key that plays this macro: choosing another moves it there.
   assign.addEventListener('change', () => changeProfile('keys', (p) => {
     p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== assign.value);
@@ -162,34 +180,40 @@ function editorCard(profile, macro) {
         ? el('button', { type: 'button', class: 'record stop', id: 'macro-stop', onclick: stopRecording }, t('macros.stop'))
         : el('button', { type: 'button', class: 'record', id: 'macro-record', onclick: startRecording }, t('macros.record'))),
     recording ? el('div', { class: 'recording', id: 'macro-recording', tabindex: '-1', role: 'status' }, t('macros.recording')) : null,
-    el('h3', {}, t('macros.steps')),
-    steps.length ? el('ol', { class: 'steps', id: 'macro-steps' }, steps.map((s, i) => stepRow(s, i, steps.length)))
-      : el('p', { class: 'muted' }, t('macros.noSteps')),
-    el('button', { type: 'button', class: 'secondary', id: 'macro-add-delay', onclick: () => editMacros((m) => { m.steps.push({ type: 'delay', ms: 50 }); }) }, t('macros.addDelay')),
+    // The step list is the editor's one scrolling part: name, Record and the options stay in view.
+    el('div', { class: 'steps-head' }, el('h3', {}, t('macros.steps')),
+      el('button', { type: 'button', class: 'secondary', id: 'macro-add-delay', onclick: () => editMacros((m) => { m.steps.push({ type: 'delay', ms: 50 }); }) }, t('macros.addDelay'))),
+    steps.length ? el('ol', { class: 'steps', id: 'macro-steps', 'aria-label': t('macros.steps') }, steps.map((s, i) => stepRow(s, i, steps.length)))
+      : el('p', { class: 'muted steps' }, t('macros.noSteps')),
     el('div', { class: 'macro-options' },
-      field(t('macros.delays'), el('div', { class: 'inline' }, delays, fixed, el('span', { class: 'muted' }, t('macros.ms')))),
-      field(t('macros.repeat'), repeat),
-      field(t('macros.assign'), assign, assigned ? t('macros.assigned', { key: keyName(assigned.code, assigned.ext) }) : null)),
-    el('div', { class: `memory${memory.fits ? '' : ' full'}`, id: 'macro-memory' }, el('strong', {}, t('macros.memory')), ' ', memory.text),
-    el('div', { class: 'actions' },
-      el('button', { type: 'button', class: 'primary', id: 'macro-write', disabled: recording || !memory.fits || !state.devices.length || !steps.length, onclick: () => writeToKeyboards(macro) }, t('macros.write')),
-      el('button', { type: 'button', class: 'secondary danger', id: 'macro-delete', onclick: () => deleteMacro(macro.slot) }, t('macros.deleteMacro'))),
+      field(t('macros.delays'), el('div', { class: 'inline' }, delays, fixed, el('span', { class: 'muted', 'aria-hidden': 'true' }, t('macros.ms')))),
+      el('div', { class: 'macro-options-row' },
+        field(t('macros.repeat'), repeat),
+        field(t('macros.assign'), assign, assigned ? t('macros.assigned', { key: capName(keyName(assigned.code, assigned.ext)) }) : null))),
+    el('div', { class: 'macro-foot' },
+      el('div', { class: `memory${memory.fits ? '' : ' full'}`, id: 'macro-memory' }, el('strong', {}, t('macros.memory')), ' ', memory.text),
+      el('div', { class: 'actions' },
+        el('button', { type: 'button', class: 'primary', id: 'macro-write', disabled: recording || !memory.fits || !state.devices.length || !steps.length, onclick: () => writeToKeyboards(macro) }, t('macros.write')),
+        el('button', { type: 'button', class: 'secondary danger', id: 'macro-delete', onclick: () => deleteMacro(macro.slot) }, t('macros.deleteMacro')))),
     lastWrite && lastWrite.slot === macro.slot ? el('p', { class: lastWrite.ok ? 'verified' : 'error-text', id: 'macro-verify' }, lastWrite.text) : null);
 }
 
 function deleteMacro(slot) {
+  const name = macroName(activeProfile(), slot);
+  const reported = beforeReplacing(state.activeMode);
   selectedSlot = null;
+  macroEdited(slot);
   changeProfile('macros', (profile) => {
     profile.macros = profile.macros.filter((m) => m.slot !== slot);
     profile.keys = profile.keys.filter((k) => !(k.action === 'macro' && k.slot === slot));
-  }).then(() => changeProfile('keys', () => {}));
+  }).then(() => changeProfile('keys', () => {})).then(() => reported(t('macros.deleted', { macro: name })));
 }
 
 function listCard(profile) {
   return el('div', { class: 'card macro-list' }, el('h2', {}, t('macros.list')),
     profile.macros.length ? el('ul', { id: 'macro-list' }, profile.macros.map((m) => el('li', {},
       el('button', { type: 'button', class: `list-item${m.slot === selectedSlot ? ' selected' : ''}`, 'aria-current': m.slot === selectedSlot ? 'true' : null,
-        dataset: { slot: String(m.slot) }, onclick: () => { selectedSlot = m.slot; render(); } }, macroName(profile, m.slot)))))
+        dataset: { slot: String(m.slot) }, translate: m.name ? 'no' : null, onclick: () => { selectedSlot = m.slot; render(); } }, macroName(profile, m.slot)))))
       : el('p', { class: 'muted' }, t('macros.empty')),
     el('button', { type: 'button', class: 'secondary', id: 'macro-new', disabled: recording || freeSlot(profile) === null, onclick: newMacro }, t('macros.new')));
 }

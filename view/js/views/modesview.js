@@ -9,10 +9,12 @@ import { exportProfile, importProfile, loadDocument } from '../profiles.js';
 import { applyProfile } from '../keyboard.js';
 import { modeLabel, modeReason } from './modetext.js';
 import { askForFile } from './filedialog.js';
+import { beforeReplacing } from '../undo.js';
 
 let view = null;
 
 async function bind(mode, path) {
+  if (path === mode.bindingProcess) return;
   try {
     await bindProgram(mode.index, path);
     toast(path ? t('modes.bound', { mode: modeLabel(mode), path }) : t('modes.unbound', { mode: modeLabel(mode) }));
@@ -37,11 +39,12 @@ async function exportMode(mode) {
 async function importMode(mode) {
   const path = await askForFile('openFileDialog');
   if (!path) return;
+  const reported = beforeReplacing(mode.index);
   await importProfile(mode.index, path);
   state.doc = await loadDocument();
   emit('document');
-  toast(t('modes.imported', { mode: modeLabel(mode) }));
   if (mode.index === state.activeMode) await applyProfile(state.doc.profiles.find((p) => p.mode === mode.index));
+  reported(t('modes.imported', { mode: modeLabel(mode) }));
 }
 
 function modeCard(mode) {
@@ -49,8 +52,13 @@ function modeCard(mode) {
   const isUsers = mode.index === state.userMode;
   const path = el('input', {
     type: 'text', id: `mode-${mode.index}-path`, class: 'path', value: mode.bindingProcess,
-    placeholder: t('modes.pathPlaceholder'), spellcheck: 'false', 'aria-label': t('modes.binding'),
+    placeholder: t('modes.pathPlaceholder'), spellcheck: 'false', translate: 'no', 'aria-describedby': `mode-${mode.index}-hint`,
   });
+  // A typed path is bound when the field is left or Enter is pressed; until then the field
+  // says that it is not saved.
+  const unsaved = el('div', { class: 'warning unsaved', id: `mode-${mode.index}-unsaved`, hidden: true }, t('modes.pathUnsaved'));
+  path.addEventListener('input', () => { unsaved.hidden = path.value.trim() === mode.bindingProcess; });
+  path.addEventListener('change', () => bind(mode, path.value.trim()));
   path.addEventListener('keydown', (event) => { if (event.key === 'Enter') bind(mode, path.value.trim()); });
   const guard = (action) => () => action().catch(reportError);
   return el('article', { class: `card mode${isActive ? ' active' : ''}`, dataset: { mode: mode.index } },
@@ -63,7 +71,7 @@ function modeCard(mode) {
         el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind`, onclick: () => bind(mode, path.value.trim()) }, t('modes.bind')),
         el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-browse`, onclick: guard(() => browse(mode)) }, t('modes.browse')),
         mode.bindingProcess ? el('button', { type: 'button', class: 'secondary danger', id: `mode-${mode.index}-unbind`, onclick: () => bind(mode, '') }, t('modes.unbind')) : null),
-      el('div', { class: 'hint' }, t('modes.bindingHint'))),
+      unsaved, el('div', { class: 'hint', id: `mode-${mode.index}-hint` }, t('modes.bindingHint'))),
     el('div', { class: 'actions' },
       el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-export`, onclick: guard(() => exportMode(mode)) }, t('modes.export')),
       el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-import`, onclick: guard(() => importMode(mode)) }, t('modes.import'))));

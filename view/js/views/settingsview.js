@@ -4,7 +4,7 @@
 
 import { request } from '../bridge.js';
 import { state, emit, listen } from '../state.js';
-import { t, onLanguageChange, setLanguage, languageFor } from '../i18n.js';
+import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } from '../i18n.js';
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
 import { saveMouse } from '../profiles.js';
 
@@ -76,14 +76,15 @@ function shortcutField(name) {
   });
   const warning = registered === false
     ? el('div', { class: 'warning', role: 'alert', id: `shortcut-${name}-warning` }, t('settings.notRegistered')) : null;
-  return el('div', {}, field(t(`settings.${name}`), input), warning);
+  return el('div', { class: 'shortcut-field' }, field(t(`settings.${name}`), input), warning);
 }
 
 function confCards() {
   const c = state.conf;
-  const language = el('select', { id: 'setting-language' },
-    el('option', { value: 'en', selected: languageFor(c.language) === 'en' }, 'English'),
-    el('option', { value: 'zh', selected: languageFor(c.language) === 'zh' }, '中文'));
+  // Each language by its own name, as the person who reads it looks for it.
+  const language = el('select', { id: 'setting-language' }, LANGUAGES.map(({ code, name }) => el('option', {
+    value: code, selected: languageFor(c.language) === code, lang: htmlLang(code), translate: 'no',
+  }, name)));
   language.addEventListener('change', () => setConf('language', language.value).then(() => setLanguage(language.value)).catch(reportError));
   const closeFunc = el('select', { id: 'setting-close' },
     el('option', { value: 'hide', selected: c.closeFunc !== 'closeapp' }, t('settings.close.hide')),
@@ -99,10 +100,13 @@ function confCards() {
   ];
 }
 
-function mouseSlider(id, value, min, max, command, member, store) {
+// The double-click table: position 0 (slow) is 970 ms, each step 70 ms less.
+export const doubleClickMs = (position) => 970 - 70 * position;
+
+function mouseSlider(id, value, min, max, command, member, store, format = (v) => v) {
   const input = el('input', { type: 'range', id, min, max, value });
-  const output = el('output', { for: id, class: 'slider-value' }, value);
-  input.addEventListener('input', () => { output.textContent = input.value; });
+  const output = el('output', { for: id, class: 'slider-value' }, format(value));
+  input.addEventListener('input', () => { output.textContent = format(input.value); });
   input.addEventListener('change', async () => {
     try {
       await request(command, { [member]: Number(input.value) });
@@ -115,14 +119,29 @@ function mouseSlider(id, value, min, max, command, member, store) {
   return el('div', { class: 'slider' }, input, output);
 }
 
+// Slow on the left, fast on the right, the time it means below: the slider's number alone
+// (a table position) says nothing.
+function doubleClickField(position) {
+  const format = (v) => t('settings.doubleClickTime', { ms: doubleClickMs(Number(v)) });
+  const slider = mouseSlider('setting-double-click', position, 0, 11, 'modifyMouseDoubleClick', 'position', 'doubleClick', format);
+  const output = slider.querySelector('output');
+  output.remove();
+  output.id = 'setting-double-click-time';
+  output.className = 'slider-time';
+  const input = slider.querySelector('input');
+  input.setAttribute('aria-valuetext', output.textContent);
+  input.addEventListener('input', () => input.setAttribute('aria-valuetext', output.textContent));
+  return field(t('settings.doubleClick'), el('div', { class: 'slider-scale' },
+    el('span', { class: 'muted', 'aria-hidden': 'true' }, t('settings.slow')), slider,
+    el('span', { class: 'muted', 'aria-hidden': 'true' }, t('settings.fast'))), output);
+}
+
 function mouseCard() {
   const m = state.doc ? state.doc.mouse : { speed: 10, scrollLines: 3, doubleClick: 4 };
   return card('settings.mouse',
     field(t('settings.mouseSpeed'), mouseSlider('setting-mouse-speed', m.speed, 1, 20, 'modifyMouseSpeed', 'speednum', 'speed')),
     field(t('settings.scrollLines'), mouseSlider('setting-scroll-lines', m.scrollLines, 1, 20, 'modifyMouseScrollLines', 'linenum', 'scrollLines')),
-    field(t('settings.doubleClick'), el('div', { class: 'inline' }, el('span', { class: 'muted' }, t('settings.slow')),
-      mouseSlider('setting-double-click', m.doubleClick, 0, 11, 'modifyMouseDoubleClick', 'position', 'doubleClick'),
-      el('span', { class: 'muted' }, t('settings.fast')))));
+    doubleClickField(m.doubleClick));
 }
 
 function aboutCard() {
