@@ -141,6 +141,7 @@ int32_t SimKeyboard::eraseFirmware()
 {
     firmware = QByteArray(FirmwareCapacity, char(0xFF));
     firmwareErased = true;
+    blocksSinceErase = 0;
     firmwareVerified = false;
     return Ok;
 }
@@ -152,6 +153,15 @@ int32_t SimKeyboard::writeFirmware(const uint8_t* block, int32_t length, int32_t
     if (!block || length < 0 || length > 2000 || position < 0
         || position > FirmwareCapacity - length)
         return BadArgument;
+    // A cable pulled in the middle of the write: the keyboard goes, still in update mode.
+    const int unplugAfter = folder ? folder->unplugAfterBlocks() : 0;
+    if (unplugAfter > 0 && blocksSinceErase >= unplugAfter) {
+        folder->setUnplugAfterBlocks(0);
+        deviceInfo.present = false;
+        folder->saveDevice(deviceInfo);
+        return NoDevice;
+    }
+    ++blocksSinceErase;
     std::memcpy(firmware.data() + position, block, size_t(length));
     firmwareVerified = false;
     return Ok;

@@ -67,6 +67,7 @@ private:
     SimWriteCounts writeCounts;
     QByteArray firmware;
     bool firmwareErased = false;
+    int blocksSinceErase = 0;
     uint32_t verifiedLength = 0;
     bool firmwareVerified = false;
     Clock::time_point updateVisibleAt{};

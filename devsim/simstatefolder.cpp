@@ -109,8 +109,23 @@ int SimStateFolder::updateDelayMs() const
 
 bool SimStateFolder::setUpdateDelayMs(int milliseconds) const
 {
-    return writeJson(root + QStringLiteral("/settings.json"),
-                     QJsonObject{{QStringLiteral("updateDelayMs"), milliseconds}});
+    QJsonObject settings = readJson(root + QStringLiteral("/settings.json"));
+    settings.insert(QStringLiteral("updateDelayMs"), milliseconds);
+    return writeJson(root + QStringLiteral("/settings.json"), settings);
+}
+
+int SimStateFolder::unplugAfterBlocks() const
+{
+    return readJson(root + QStringLiteral("/settings.json"))
+        .value(QStringLiteral("unplugAfterBlocks"))
+        .toInt(0);
+}
+
+bool SimStateFolder::setUnplugAfterBlocks(int blocks) const
+{
+    QJsonObject settings = readJson(root + QStringLiteral("/settings.json"));
+    settings.insert(QStringLiteral("unplugAfterBlocks"), blocks);
+    return writeJson(root + QStringLiteral("/settings.json"), settings);
 }
 
 bool SimStateFolder::postCommand(const QString& line) const

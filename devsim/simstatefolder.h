@@ -42,6 +42,10 @@ public:
 
     int updateDelayMs() const;
     bool setUpdateDelayMs(int milliseconds) const;
+    // After this many firmware blocks have been written (0: never) the keyboard is pulled
+    // out in the middle of the write, once: the setting goes back to 0 when it fires.
+    int unplugAfterBlocks() const;
+    bool setUnplugAfterBlocks(int blocks) const;
 
     // Queues one command line for the running library; commands keep their posting order.
     bool postCommand(const QString& line) const;

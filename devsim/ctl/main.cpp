@@ -7,6 +7,8 @@
 //                                                          VALUE, VALUE+1, ...
 //   devsim-ctl [--state DIR] update-delay MS               delay before a reset keyboard shows
 //                                                          up in firmware-update mode
+//   devsim-ctl [--state DIR] unplug-after-blocks N         pull the keyboard out after N firmware
+//                                                          blocks of the next write (0: never)
 //   devsim-ctl [--state DIR] list                          one tab-separated line per keyboard
 //   devsim-ctl [--state DIR] prop NAME ID [SIZE]           a property as the keyboard keeps it
 //   devsim-ctl [--state DIR] memory NAME ADDRESS SIZE      memory bytes (ADDRESS hexadecimal)
@@ -46,7 +48,7 @@ int fail(const QString& message)
 int usage()
 {
     return fail(QStringLiteral("usage: devsim-ctl [--state DIR] "
-                               "plug|unplug|keydata|event|update-delay|list|prop|memory|writes ..."));
+                               "plug|unplug|keydata|event|update-delay|unplug-after-blocks|list|prop|memory|writes ..."));
 }
 
 int plug(SimStateFolder& folder, const QStringList& args)
@@ -124,6 +126,17 @@ int updateDelay(SimStateFolder& folder, const QStringList& args)
     if (!ok || milliseconds < 0)
         return fail(QStringLiteral("update-delay takes milliseconds"));
     if (!folder.setUpdateDelayMs(milliseconds) || !folder.postCommand(QStringLiteral("changed")))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int unplugAfterBlocks(SimStateFolder& folder, const QStringList& args)
+{
+    bool ok = false;
+    const int blocks = args.value(0).toInt(&ok);
+    if (!ok || blocks < 0)
+        return fail(QStringLiteral("unplug-after-blocks takes a number of blocks"));
+    if (!folder.setUnplugAfterBlocks(blocks))
         return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
     return 0;
 }
@@ -230,6 +243,8 @@ int main(int argc, char** argv)
         return event(folder, rest);
     if (command == QLatin1String("update-delay"))
         return updateDelay(folder, rest);
+    if (command == QLatin1String("unplug-after-blocks"))
+        return unplugAfterBlocks(folder, rest);
     if (command == QLatin1String("list"))
         return list(folder);
     if (command == QLatin1String("prop"))

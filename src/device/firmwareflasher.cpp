@@ -20,6 +20,16 @@ constexpr int thirdProbeMs = 5000;
 constexpr int afterEraseMs = 1000;
 constexpr int beforeFinishMs = 100;
 
+int flashesRunning = 0;  // GUI thread only
+
+// Marks a sequence as running for as long as it lives.
+struct FlashScope {
+    FlashScope() { ++flashesRunning; }
+    ~FlashScope() { --flashesRunning; }
+    FlashScope(const FlashScope&) = delete;
+    FlashScope& operator=(const FlashScope&) = delete;
+};
+
 const char16_t* wide(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
@@ -62,9 +72,15 @@ QString FirmwareFlasher::verifyFailedText()
     return QString::fromUtf8("校验失败，请重新更新");
 }
 
+bool FirmwareFlasher::isFlashing()
+{
+    return flashesRunning > 0;
+}
+
 FirmwareFlasher::Outcome FirmwareFlasher::flashFirmware(const QString& hardwareId,
                                                         const QString& imagePath)
 {
+    const FlashScope running;
     if (hardwareId.isEmpty() || !present(wide(hardwareId))) {
         CEF_LOG_INFO(QStringLiteral("Firmware: no keyboard '%1' present, nothing flashed")
                          .arg(hardwareId));
@@ -87,6 +103,7 @@ FirmwareFlasher::Outcome FirmwareFlasher::flashFirmware(const QString& hardwareI
 
 FirmwareFlasher::Outcome FirmwareFlasher::rewriteFirmware(const QString& imagePath)
 {
+    const FlashScope running;
     if (!loadFirmwareImage(imagePath))
         return Outcome::NotStarted;
     if (!updateModePresent()) {

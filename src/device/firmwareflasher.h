@@ -44,6 +44,10 @@ public:
     bool writeFirmwareBlocks();
     bool loadFirmwareImage(const QString& imagePath);
 
+    // True while any flasher of the process is inside flashFirmware or rewriteFirmware: the
+    // program must not end then (Exit is refused), or the keyboard is left half written.
+    static bool isFlashing();
+
     // Waits, keeping the GUI event loop turning, without spinning.
     static void waitProcessingEvents(int milliseconds);
 

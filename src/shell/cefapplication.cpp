@@ -4,6 +4,7 @@
 #include "log/cef_log.h"
 #include "crash/crashhandler.h"
 #include "device/devices_handler.h"
+#include "device/firmwareflasher.h"
 #include "platform/executablename.h"
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
@@ -12,9 +13,12 @@
 #include "shell/velk.h"
 #include "tray/systemtray.h"
 #include "update/firmwarerecovery.h"
+#include "update/packagesignature.h"
 #include "update/updatecheck.h"
+#include "update/updatetexts.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstring>
@@ -184,6 +188,17 @@ QString cefApplication::updateServiceUrl() const
 
 void cefApplication::checkUpdate(bool manual)
 {
+    // A new check would take the running flash's dialog with it.
+    if (FirmwareFlasher::isFlashing()) {
+        CEF_LOG_INFO("Update Info: no check while the keyboard's firmware is written");
+        return;
+    }
+    // A program without an update key (packed with --no-updates) could verify nothing: it
+    // never asks.
+    if (!PackageSignature(PackageSignature::readKeyFile()).hasKey()) {
+        CEF_LOG_INFO("Update Info: no update key, updates are off");
+        return;
+    }
     const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
     delete updateCheck_;
     if (!updateHost_)
@@ -214,15 +229,31 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
 {
     if (!devices_ || !FirmwareRecovery::isNeeded(devices_->entryPoints(), !deviceTable_.isEmpty()))
         return;
-    FirmwareRecovery::recover(devices_->entryPoints(), [this](const QString& title,
-                                                              const QString& text) {
-        showTrayMessage(title, text);
-    });
+    FirmwareRecovery::recover(devices_->entryPoints(), PackageSignature::readKeyFile(),
+                              [this](const QString& title, const QString& text) {
+                                  showTrayMessage(title, text);
+                              });
     refreshDevices();
+}
+
+bool cefApplication::refuseExitWhileFlashing()
+{
+    if (!FirmwareFlasher::isFlashing())
+        return false;
+    const QString text =
+        UpdateTexts(confValue(QStringLiteral("language"))).text(UpdateTexts::ExitRefused);
+    CEF_LOG_INFO(QStringLiteral("Application Info: exit refused while flashing"));
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text);
+    box->setObjectName(QStringLiteral("exitRefusedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();  // not modal: the flash goes on meanwhile
+    return true;
 }
 
 void cefApplication::on_closeApp()
 {
+    if (refuseExitWhileFlashing())
+        return;
     if (mainWindow_)
         mainWindow_->flushDocuments();
     requestQuit();

@@ -49,6 +49,10 @@ public:
     void setConfText(const QString& text) { configuration_.setText(text); }
     void writeConfText();
 
+    // True (after telling the user why) while the keyboard's firmware is being written: the
+    // program must not end then.
+    bool refuseExitWhileFlashing();
+
     // "-autostart" exactly, anywhere on the command line, the program path included.
     static bool hasAutostartArgument(int argc, char** argv);
 

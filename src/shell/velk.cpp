@@ -307,6 +307,8 @@ void velk::onshowWidget()
 
 void velk::oncloseApp()
 {
+    if (appInstance && appInstance->refuseExitWhileFlashing())
+        return;
     flushDocuments();
     requestQuit();
 }

@@ -2,38 +2,71 @@
 
 #include "device/firmwareflasher.h"
 #include "log/cef_log.h"
-#include "update/updatedlg.h"
+#include "update/packageunpacker.h"
+#include "update/updaterun.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace FirmwareRecovery {
 
-bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
-{
-    if (keyboardPresent)
-        return false;
-    FirmwareFlasher probe(entries, [](const QString&) {});
-    return probe.updateModePresent() && QFileInfo(updateDlg::lastFirmwareImagePath()).isFile();
-}
+namespace {
 
-bool recover(const LibdcEntryPoints& entries, const Tell& tell,
-             const std::function<void(int)>& wait)
+void tellOutcome(const Tell& tell, bool verified)
 {
-    CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the last "
-                 "firmware again");
-    FirmwareFlasher flasher(
-        entries, [](const QString& text) { CEF_LOG_INFO(QStringLiteral("Firmware: ") + text); },
-        wait ? FirmwareFlasher::Wait(wait) : FirmwareFlasher::Wait(&FirmwareFlasher::waitProcessingEvents));
-    const bool verified = flasher.rewriteFirmware(updateDlg::lastFirmwareImagePath())
-                          == FirmwareFlasher::Outcome::Verified;
-    CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered")
-                          : QStringLiteral("Firmware: keyboard recovery failed"));
     tell(QStringLiteral("ZQA300"),
          verified ? QStringLiteral("The keyboard's firmware update was interrupted; it has been "
                                    "completed and the keyboard restarted.")
                   : QStringLiteral("The keyboard is still in firmware-update mode and its "
                                    "firmware could not be written again. Please run the update "
                                    "again."));
+}
+
+// The kept package, verified and unpacked into the firmware's ready folder.
+bool unpackKeptPackage(const QByteArray& publicKeyPem, QString* imagePath)
+{
+    QFile kept(UpdateRun::keptFirmwarePackagePath());
+    if (!kept.open(QIODevice::ReadOnly)) {
+        CEF_LOG_INFO(QStringLiteral("Firmware: cannot read the kept package '%1'")
+                         .arg(kept.fileName()));
+        return false;
+    }
+    PackageUnpacker unpacker(QStringLiteral("firmware"), publicKeyPem);
+    if (!unpacker.unpack(kept.readAll())) {
+        CEF_LOG_INFO("Firmware: the kept package failed its verification, nothing is written");
+        return false;
+    }
+    *imagePath = unpacker.readyFolder() + QStringLiteral("/update.bin");
+    return true;
+}
+
+} // namespace
+
+bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
+{
+    if (keyboardPresent)
+        return false;
+    FirmwareFlasher probe(entries, [](const QString&) {});
+    return probe.updateModePresent() && QFileInfo(UpdateRun::keptFirmwarePackagePath()).isFile();
+}
+
+bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
+             const std::function<void(int)>& wait)
+{
+    CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
+                 "firmware again");
+    QString imagePath;
+    if (!unpackKeptPackage(publicKeyPem, &imagePath)) {
+        tellOutcome(tell, false);
+        return false;
+    }
+    FirmwareFlasher flasher(
+        entries, [](const QString& text) { CEF_LOG_INFO(QStringLiteral("Firmware: ") + text); },
+        wait ? FirmwareFlasher::Wait(wait) : FirmwareFlasher::Wait(&FirmwareFlasher::waitProcessingEvents));
+    const bool verified = flasher.rewriteFirmware(imagePath) == FirmwareFlasher::Outcome::Verified;
+    CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered")
+                          : QStringLiteral("Firmware: keyboard recovery failed"));
+    tellOutcome(tell, verified);
     return verified;
 }
 

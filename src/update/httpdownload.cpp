@@ -186,6 +186,10 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toEncoded().constData()) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // Mirrors and CDNs answer with redirects; a loop or a redirect to another scheme ends it.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, maxRedirects);
+    ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
@@ -353,6 +357,8 @@ void HttpDownload::collectResult()
             continue;
         const CURLcode result = message->data.result;
         if (result != CURLE_OK) {
+            refusedRedirect = result == CURLE_TOO_MANY_REDIRECTS
+                              || (result == CURLE_UNSUPPORTED_PROTOCOL && redirectCount() > 0);
             error = QString::fromUtf8(errorBuffer.constData());
             if (error.isEmpty())
                 error = QString::fromUtf8(curl_easy_strerror(result));
@@ -364,6 +370,14 @@ void HttpDownload::collectResult()
             emit ended(result == CURLE_OK);
         return;
     }
+}
+
+long HttpDownload::redirectCount() const
+{
+    long count = 0;
+    if (easy)
+        curl_easy_getinfo(easyOf(easy), CURLINFO_REDIRECT_COUNT, &count);
+    return count;
 }
 
 void HttpDownload::release()

@@ -5,7 +5,8 @@
 // reads cost more than a small package's whole transfer.
 //
 // Requests go out as Qt's would (HTTP/1.1, its User-Agent and Accept-Language, proxies as Qt's
-// proxy factory chooses them, certificates verified for https); redirects are not followed.
+// proxy factory chooses them, certificates verified for https). Redirects are followed, at
+// most maxRedirects of them and only to http and https.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -39,6 +40,10 @@ public:
     // Ends the transfer: nothing more is emitted. Safe inside any of this object's signals.
     void abort();
     QString errorString() const { return error; }
+    // True when the transfer failed on a redirect: too many, or to a scheme not allowed.
+    bool redirectRefused() const { return refusedRedirect; }
+
+    static constexpr long maxRedirects = 5;
 
     // The Accept-Language value Qt's HTTP client sends for a locale.
     static QByteArray acceptLanguage(const QLocale& locale);
@@ -81,6 +86,7 @@ private:
     static void dropNotifiers(const QPair<QSocketNotifier*, QSocketNotifier*>& pair);
     void drive(int socket, int events);
     void collectResult();
+    long redirectCount() const;
     void release();
     bool configure(const QUrl& url, const RawHeaders& requestHeaders);
 
@@ -94,6 +100,7 @@ private:
     bool headHandedOn = false;
     bool aborted = false;
     bool insideCurl = false;
+    bool refusedRedirect = false;
     QString error;
     QByteArray errorBuffer;
 };

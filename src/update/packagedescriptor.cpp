@@ -2,27 +2,72 @@
 
 #include "update/packagelayout.h"
 
+#include <QVersionNumber>
+
 using namespace PackageLayout;
 
-QByteArray PackageDescriptor::encode(const QString& kind)
+namespace {
+
+// Zero-padded ASCII field; empty when the text is empty, too long or not ASCII.
+QByteArray field(const QString& text, int length)
 {
-    const QByteArray kindBytes = kind.toLatin1();
-    if (kind.isEmpty() || kindBytes.size() > descriptorKindLength
-        || QString::fromLatin1(kindBytes) != kind)
+    const QByteArray bytes = text.toLatin1();
+    if (text.isEmpty() || bytes.size() > length || QString::fromLatin1(bytes) != text)
+        return QByteArray();
+    for (char c : bytes) {
+        if (uchar(c) < 0x20 || uchar(c) > 0x7e)
+            return QByteArray();
+    }
+    return bytes + QByteArray(length - bytes.size(), '\0');
+}
+
+} // namespace
+
+QByteArray PackageDescriptor::encode(const QString& kind, const QString& version)
+{
+    const QByteArray kindField = field(kind, descriptorKindLength);
+    const QByteArray versionField = field(version, descriptorVersionLength);
+    if (kindField.isEmpty() || versionField.isEmpty())
         return QByteArray();
     QByteArray descriptor(descriptorLength, '\0');
     descriptor.replace(0, descriptorMagicLength,
                        QByteArray(descriptorMagic, descriptorMagicLength));
-    descriptor.replace(descriptorMagicLength, kindBytes.size(), kindBytes);
+    descriptor.replace(descriptorMagicLength, descriptorKindLength, kindField);
+    descriptor.replace(descriptorVersionOffset - descriptorOffset, descriptorVersionLength,
+                       versionField);
     return descriptor;
 }
 
 bool PackageDescriptor::matches(const QByteArray& package, const QString& kind)
 {
-    const QByteArray expected = encode(kind);
-    if (expected.isEmpty() || package.size() < descriptorOffset + descriptorLength)
+    const QByteArray kindField = field(kind, descriptorKindLength);
+    if (kindField.isEmpty() || package.size() < descriptorOffset + descriptorLength)
         return false;
-    // Only the magic and the kind field are meaningful; the rest is reserved.
-    const int meaningful = descriptorMagicLength + descriptorKindLength;
-    return package.mid(descriptorOffset, meaningful) == expected.left(meaningful);
+    return package.mid(descriptorOffset, descriptorMagicLength)
+               == QByteArray(descriptorMagic, descriptorMagicLength)
+           && package.mid(descriptorKindOffset, descriptorKindLength) == kindField;
+}
+
+QString PackageDescriptor::version(const QByteArray& package)
+{
+    if (package.size() < descriptorOffset + descriptorLength)
+        return QString();
+    QByteArray bytes = package.mid(descriptorVersionOffset, descriptorVersionLength);
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    for (char c : bytes) {
+        if (uchar(c) < 0x20 || uchar(c) > 0x7e)
+            return QString();
+    }
+    return QString::fromLatin1(bytes);
+}
+
+bool PackageDescriptor::isOlder(const QString& a, const QString& b)
+{
+    const QVersionNumber first = QVersionNumber::fromString(a);
+    const QVersionNumber second = QVersionNumber::fromString(b);
+    if (first.isNull() || second.isNull())
+        return false;
+    return first < second;
 }

@@ -2,7 +2,7 @@
 // Byte layout of an update package file (offsets from the start of the file).
 //
 //   0   64  Ed25519 signature of the bytes from 64 to the end of the file
-//   64  64  descriptor, covered by the signature: magic, then the package kind
+//   64  64  descriptor, covered by the signature: magic, the package kind, the package version
 //   128 20  SHA-1 digest of the bytes from 148 to the end of the file
 //   148 5   LZMA properties (lc/lp/pb byte, 32-bit little-endian dictionary size)
 //   153 4   size of the decompressed payload, 32-bit signed little-endian
@@ -24,6 +24,8 @@ constexpr char descriptorMagic[] = "ZQA300PK";  // 8 bytes at the descriptor's s
 constexpr int descriptorMagicLength = 8;
 constexpr int descriptorKindOffset = descriptorOffset + descriptorMagicLength;
 constexpr int descriptorKindLength = 16;  // ASCII kind, zero-padded
+constexpr int descriptorVersionOffset = descriptorKindOffset + descriptorKindLength;
+constexpr int descriptorVersionLength = 32;  // ASCII version, zero-padded
 
 constexpr int hashOffset = 128;
 constexpr int hashLength = 20;

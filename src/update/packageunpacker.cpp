@@ -34,9 +34,17 @@ QString PackageUnpacker::readyFolder() const
     return kindFolder(kind) + QStringLiteral("ready");
 }
 
+bool PackageUnpacker::refuse(UpdateFailure::Reason reason, const QString& detail,
+                             const QString& detail2)
+{
+    refusal = UpdateFailure{reason, detail, detail2};
+    return false;
+}
+
 bool PackageUnpacker::unpack(const QByteArray& package)
 {
     packageVersion.clear();
+    refusal = UpdateFailure{UpdateFailure::Reason::Damaged, QString(), QString()};
     if (package.size() < minimumPackageSize) {
         CEF_LOG_INFO(QStringLiteral("Update Error: package of %1 bytes is too short")
                          .arg(package.size()));
@@ -58,38 +66,51 @@ bool PackageUnpacker::unpack(const QByteArray& package)
     QDataStream stream(payload);
     stream.setVersion(payloadStreamVersion);
     quint32 count = 0;
-    if (!readHeader(stream, count) || !writeRecords(stream, payload, count) || !moveToReady())
+    if (!readHeader(stream, count) || !writeRecords(stream, payload, count) || !moveToReady()) {
+        deleteFolder(tempFolder());  // a refused package leaves nothing behind
         return false;
+    }
     deleteFolder(tempFolder());
     return true;
 }
 
-bool PackageUnpacker::isAuthentic(const QByteArray& package) const
+bool PackageUnpacker::isAuthentic(const QByteArray& package)
 {
     const PackageSignature signature(publicKeyPem);
     if (!signature.hasKey()) {
         CEF_LOG_INFO("Update Error: no usable update key!");
-        return false;
+        return refuse(UpdateFailure::Reason::NoKey);
     }
     if (!signature.verify(package)) {
         CEF_LOG_INFO("Update Error: bad signature of update file!");
-        return false;
+        return refuse(UpdateFailure::Reason::BadSignature);
     }
     if (!PackageDescriptor::matches(package, kind)) {
         CEF_LOG_INFO(QStringLiteral("Update Error: update file is not a %1 package!").arg(kind));
-        return false;
+        return refuse(UpdateFailure::Reason::WrongKind);
+    }
+    signedVersion = PackageDescriptor::version(package);
+    if (signedVersion.isEmpty()) {
+        CEF_LOG_INFO("Update Error: update file names no version!");
+        return refuse(UpdateFailure::Reason::NoVersion);
+    }
+    if (PackageDescriptor::isOlder(signedVersion, installedVersion)) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: update file version %1 is older than the "
+                                    "installed %2!")
+                         .arg(signedVersion, installedVersion));
+        return refuse(UpdateFailure::Reason::OlderVersion, signedVersion, installedVersion);
     }
     return true;
 }
 
-bool PackageUnpacker::clearFolders() const
+bool PackageUnpacker::clearFolders()
 {
     deleteFolder(tempFolder());
     deleteFolder(readyFolder());
     for (const QString& folder : {tempFolder(), readyFolder()}) {
         if (QFileInfo::exists(folder)) {
             CEF_LOG_INFO(QStringLiteral("Update Error: cannot clear '%1'").arg(folder));
-            return false;
+            return refuse(UpdateFailure::Reason::CannotWrite, folder);
         }
     }
     return true;
@@ -102,11 +123,11 @@ QByteArray PackageUnpacker::payloadDigest(const QByteArray& package)
                                     QCryptographicHash::Sha1);
 }
 
-bool PackageUnpacker::hasValidHash(const QByteArray& package, const QByteArray& digest) const
+bool PackageUnpacker::hasValidHash(const QByteArray& package, const QByteArray& digest)
 {
     if (digest != package.mid(hashOffset, hashLength)) {
         CEF_LOG_INFO("Update Error: bad SHA1 hash of update file!");
-        return false;
+        return refuse(UpdateFailure::Reason::BadDigest);
     }
     return true;
 }
@@ -115,7 +136,7 @@ bool PackageUnpacker::hasValidHash(const QByteArray& package, const QByteArray& 
 // view of it.
 bool PackageUnpacker::decompress(const QByteArray& package,
                                  std::unique_ptr<platform::LargeBuffer>& buffer,
-                                 QByteArray& payload) const
+                                 QByteArray& payload)
 {
     const qint32 size = qFromLittleEndian<qint32>(package.constData() + payloadSizeOffset);
     if (size < 0 || size > maximumPayloadSize) {
@@ -183,7 +204,7 @@ void PackageUnpacker::readContent(QDataStream& stream, const QByteArray& payload
 }
 
 bool PackageUnpacker::writeRecords(QDataStream& stream, const QByteArray& payload,
-                                   quint32 count) const
+                                   quint32 count)
 {
     for (quint32 i = 0; i < count; ++i) {
         QString name;
@@ -225,7 +246,7 @@ bool PackageUnpacker::relativeTarget(const QString& name, QString* relative)
     return true;
 }
 
-bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content) const
+bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content)
 {
     QString relative;
     if (!relativeTarget(name, &relative)) {
@@ -239,25 +260,29 @@ bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content
     QFile target(tempFolder() + QLatin1Char('/') + relative);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         CEF_LOG_INFO(QStringLiteral("Update Error: cant open file '%1' for writing").arg(shownPath));
-        return false;
+        return refuse(relative.isEmpty() ? UpdateFailure::Reason::Damaged
+                                         : UpdateFailure::Reason::CannotWrite,
+                      shownPath);
     }
     const qint64 written = target.write(content);
     target.close();
     if (written < content.size() || target.error() != QFileDevice::NoError) {
         CEF_LOG_INFO(QStringLiteral("Update Error: cant write file '%1'").arg(shownPath));
-        return false;
+        return refuse(lacksSpace(tempFolder(), content.size() - qMax<qint64>(written, 0)) ? UpdateFailure::Reason::DiskFull
+                                   : UpdateFailure::Reason::CannotWrite,
+                      shownPath);
     }
     return true;
 }
 
-bool PackageUnpacker::moveToReady() const
+bool PackageUnpacker::moveToReady()
 {
     const QString temp = QFileInfo(tempFolder()).absoluteFilePath();
     const QString ready = QFileInfo(readyFolder()).absoluteFilePath();
     if (!QDir().rename(temp, ready)) {
         CEF_LOG_INFO(QStringLiteral("Update Error: cant rename temp dir '%1' to ready dir '%2'")
                          .arg(temp, ready));
-        return false;
+        return refuse(UpdateFailure::Reason::CannotWrite, ready);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Verifies a complete package held in memory and unpacks its files into the kind's ready
 // folder (built up in the kind's temp folder first). Every refusal is logged here.
+#include "update/updatefailure.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QString>
@@ -16,8 +18,13 @@ class PackageUnpacker
 public:
     PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem);
 
+    // A package whose signed version is older than this is refused (empty: any version).
+    void setInstalledVersion(const QString& version) { installedVersion = version; }
+
     // True when every file has been written and the temp folder has become the ready folder.
     bool unpack(const QByteArray& package);
+    // Why the last unpack refused the package.
+    UpdateFailure failure() const { return refusal; }
     // The version stored in the package; valid after a successful unpack.
     QString version() const { return packageVersion; }
 
@@ -29,19 +36,24 @@ public:
     static bool relativeTarget(const QString& name, QString* relative);
 
 private:
-    bool isAuthentic(const QByteArray& package) const;
-    bool clearFolders() const;
+    bool isAuthentic(const QByteArray& package);
+    bool refuse(UpdateFailure::Reason reason, const QString& detail = QString(),
+                const QString& detail2 = QString());
+    bool clearFolders();
     static QByteArray payloadDigest(const QByteArray& package);
-    bool hasValidHash(const QByteArray& package, const QByteArray& digest) const;
+    bool hasValidHash(const QByteArray& package, const QByteArray& digest);
     bool decompress(const QByteArray& package, std::unique_ptr<platform::LargeBuffer>& buffer,
-                    QByteArray& payload) const;
+                    QByteArray& payload);
     bool readHeader(QDataStream& stream, quint32& count);
     static void readContent(QDataStream& stream, const QByteArray& payload, QByteArray& content);
-    bool writeRecords(QDataStream& stream, const QByteArray& payload, quint32 count) const;
-    bool writeRecord(const QString& name, const QByteArray& content) const;
-    bool moveToReady() const;
+    bool writeRecords(QDataStream& stream, const QByteArray& payload, quint32 count);
+    bool writeRecord(const QString& name, const QByteArray& content);
+    bool moveToReady();
 
     QString kind;
     QByteArray publicKeyPem;
     QString packageVersion;
+    QString signedVersion;
+    QString installedVersion;
+    UpdateFailure refusal;
 };

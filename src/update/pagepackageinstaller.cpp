@@ -8,9 +8,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QQueue>
-#include <QThread>
+#include <QTimer>
 
 PagePackageInstaller::Folders PagePackageInstaller::defaultFolders()
 {
@@ -28,9 +29,11 @@ bool PagePackageInstaller::askUser(const QString& destination)
             .arg(QDir::toNativeSeparators(destination)));
 }
 
-void PagePackageInstaller::sleep(int milliseconds)
+void PagePackageInstaller::waitTurningEvents(int milliseconds)
 {
-    QThread::msleep(ulong(milliseconds));
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool PagePackageInstaller::isProfileDocument(const QString& path)
@@ -50,7 +53,16 @@ bool PagePackageInstaller::install()
         return true;
     QStringList newFolders;
     QList<Copy> copies;
-    if (!collect(newFolders, copies) || !backUpProfiles(copies))
+    if (!collect(newFolders, copies))
+        return false;
+    // A file in use stops everything before the first change.
+    for (const Copy& copy : copies) {
+        if (!writableWithRetries(copy.destination))
+            return fail({UpdateFailure::Reason::FileLocked,
+                         QDir::toNativeSeparators(copy.destination), QString()},
+                        QStringLiteral("'%1' is in use").arg(copy.destination));
+    }
+    if (!backUpProfiles(copies))
         return false;
     for (const QString& folder : newFolders) {
         if (!QDir().mkpath(folder))
@@ -131,8 +143,37 @@ bool PagePackageInstaller::copyWithRetries(const Copy& copy)
     }
 }
 
+// An existing destination that cannot be opened for writing is in use (or protected): it is
+// tried like a copy, with the same rounds and question.
+bool PagePackageInstaller::writableWithRetries(const QString& destination)
+{
+    if (!QFileInfo(destination).isFile())
+        return true;
+    for (;;) {
+        for (int attempt = 0; attempt < triesPerRound; ++attempt) {
+            QFile file(destination);
+            if (file.open(QIODevice::ReadWrite | QIODevice::Append))
+                return true;
+            pause(pauseMs);
+        }
+        CEF_LOG_INFO(QStringLiteral("Update Error: '%1' is not accessible").arg(destination));
+        if (!askRetry(destination))
+            return false;
+    }
+}
+
+bool PagePackageInstaller::fail(const UpdateFailure& failure, const QString& reason)
+{
+    const bool result = fail(reason);
+    why = failure;
+    return result;
+}
+
 bool PagePackageInstaller::fail(const QString& reason)
 {
+    why = {lacksSpace(folders.view, 1) ? UpdateFailure::Reason::DiskFull
+                                       : UpdateFailure::Reason::CannotWrite,
+           reason, QString()};
     CEF_LOG_INFO(QStringLiteral("Update Error: page package not installed: %1").arg(reason));
     clearPageStaging();
     return false;

@@ -2,9 +2,14 @@
 // Installs an unpacked page package: copies the files of the html ready folder over the
 // application's "view/" folder, creating sub-folders first. Each copy goes through a
 // temporary file and a rename and is tried 30 times, 100 ms apart; then the user is asked
-// Retry (30 more tries) or Cancel (the staged package is dropped). Profile documents that
+// Retry (30 more tries) or Cancel (the staged package is dropped). Every installed file that
+// will be replaced is first checked the same way, so that a file in use stops the
+// installation before anything has changed. The pauses are timers on the event loop: the
+// GUI thread keeps turning while a locked file is waited for. Profile documents that
 // the package would overwrite are first copied to "tupdates/backup/<date-time>/", so an
 // update never loses the user's profiles. The staging folder goes in the end.
+#include "update/updatefailure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,14 +35,16 @@ public:
     static Folders defaultFolders();
     // The error box with Retry and Cancel.
     static bool askUser(const QString& destination);
-    // Sleeps without turning the event loop.
-    static void sleep(int milliseconds);
+    // Waits on a timer, keeping the event loop turning.
+    static void waitTurningEvents(int milliseconds);
 
     explicit PagePackageInstaller(Folders folders, AskRetry askRetry = &askUser,
-                                  Pause pause = &sleep);
+                                  Pause pause = &waitTurningEvents);
 
     // True when every file was copied (or there was nothing staged).
     bool install();
+    // Why the last install() failed.
+    UpdateFailure failure() const { return why; }
     // The dated folder the replaced profile documents went to; empty when none were replaced.
     QString backupFolder() const { return backupPath; }
     // A file the page keeps profiles in: an XML document.
@@ -51,11 +58,14 @@ private:
     bool collect(QStringList& folders, QList<Copy>& copies);
     bool backUpProfiles(const QList<Copy>& copies);
     bool copyWithRetries(const Copy& copy);
+    bool writableWithRetries(const QString& destination);
     bool fail(const QString& reason);
+    bool fail(const UpdateFailure& failure, const QString& reason);
     void clearPageStaging();
 
     Folders folders;
     AskRetry askRetry;
     Pause pause;
     QString backupPath;
+    UpdateFailure why;
 };

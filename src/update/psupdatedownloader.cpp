@@ -14,7 +14,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> stallTimeoutMs{30000};
 
 constexpr qint64 largestResumableSize = 2147483647;
 // Progress reports come at most this often, as from Qt's network replies.
@@ -38,8 +42,12 @@ void removeLooseFiles(const QString& folder, const QString& keep)
 
 PsUpdateDownloader::PsUpdateDownloader(QThread* thread, const QString& url, const QString& kind,
                                        const QByteArray& publicKeyPem)
-    : packageUrl(url), packageKind(kind), publicKeyPem(publicKeyPem), packageFile(this)
+    : packageUrl(url), packageKind(kind), publicKeyPem(publicKeyPem),
+      stallTimer(new QTimer(this)), packageFile(this)
 {
+    qRegisterMetaType<UpdateFailure>();
+    stallTimer->setSingleShot(true);
+    connect(stallTimer, &QTimer::timeout, this, &PsUpdateDownloader::stalled);
     initOutput();
     moveToThread(thread);
     connect(thread, &QThread::started, this, &PsUpdateDownloader::start);
@@ -48,6 +56,16 @@ PsUpdateDownloader::PsUpdateDownloader(QThread* thread, const QString& url, cons
 PsUpdateDownloader::~PsUpdateDownloader()
 {
     delete reply;  // ends a transfer still running
+}
+
+void PsUpdateDownloader::setStallTimeout(int milliseconds)
+{
+    stallTimeoutMs = milliseconds;
+}
+
+int PsUpdateDownloader::stallTimeout()
+{
+    return stallTimeoutMs;
 }
 
 QString PsUpdateDownloader::packageNameFromUrl(const QString& url)
@@ -118,9 +136,19 @@ void PsUpdateDownloader::sendRequest()
     connect(reply, &HttpDownload::dataReceived, this, &PsUpdateDownloader::partArrived);
     connect(reply, &HttpDownload::ended, this, &PsUpdateDownloader::partEnded);
     // Byte ranges must count bytes of the file itself, never of a compressed transfer.
+    stallTimer->start(stallTimeoutMs);
     reply->start(QUrl(packageUrl, QUrl::TolerantMode),
                  {{"Range", "bytes=" + QByteArray::number(receivedBytes) + "-"},
                   {"Accept-Encoding", "identity"}});
+}
+
+// No byte for the stall time-out: the server holds the connection but sends nothing.
+void PsUpdateDownloader::stalled()
+{
+    if (!reply)
+        return;
+    endWithFailure({UpdateFailure::Reason::Stalled, QString(), QString()},
+                   QStringLiteral("no data for %1 ms").arg(stallTimeoutMs));
 }
 
 // The answer's head: an error status ends the download before any of its body is taken.
@@ -128,15 +156,12 @@ void PsUpdateDownloader::partMetaGot(const HttpDownload::Head& head)
 {
     assertInOwnThread();
     replyLength = head.contentLength;
+    stallTimer->start(stallTimeoutMs);
     if (head.status == 416) {
         // Range not satisfiable: the file is already complete. Unpacked on the next turn of
         // the event loop, once the transfer is out of the way.
         endTransfer();
         QTimer::singleShot(0, this, &PsUpdateDownloader::unpackPackage);
-        return;
-    }
-    if (head.status >= 400) {
-        endWithFailure(QStringLiteral("HTTP status %1").arg(head.status));
         return;
     }
     if (!acceptStatus(head.status))
@@ -176,6 +201,7 @@ void PsUpdateDownloader::partArrived(const char* data, qint64 size)
     assertInOwnThread();
     if (!reply || !append(data, size))
         return;
+    stallTimer->start(stallTimeoutMs);
     if (sinceProgress.elapsed() >= progressIntervalMs) {
         sinceProgress.restart();
         partFinished(receivedInReply(), replyLength);
@@ -198,7 +224,10 @@ void PsUpdateDownloader::partEnded(bool complete)
     if (!reply)
         return;
     if (!complete) {
-        endWithFailure(reply->errorString());
+        const UpdateFailure::Reason reason = reply->redirectRefused()
+                                                 ? UpdateFailure::Reason::Redirects
+                                                 : UpdateFailure::Reason::Network;
+        endWithFailure({reason, reply->errorString(), QString()}, reply->errorString());
         return;
     }
     partFinished(receivedInReply(), replyLength >= 0 ? replyLength : receivedInReply());
@@ -208,32 +237,41 @@ void PsUpdateDownloader::partEnded(bool complete)
 // The file keeps what arrived, so that the next downloader resumes after it.
 void PsUpdateDownloader::endWithFailure(const QString& reason)
 {
+    endWithFailure({UpdateFailure::Reason::Network, reason, QString()}, reason);
+}
+
+void PsUpdateDownloader::endWithFailure(const UpdateFailure& failure, const QString& reason)
+{
     CEF_LOG_INFO(QStringLiteral("Update Error: download of %1 failed: %2").arg(packageUrl, reason));
     endTransfer();
     emit downLoadFailed();
+    emit failedWith(failure);
 }
 
+// Only 200 and 206 carry the package; 204, a redirect that was not followed (no Location) or
+// an error status fail with the status named.
 bool PsUpdateDownloader::acceptStatus(int status)
 {
     if (status == 200 || status == 206)
         return true;
-    abandonUpdate(QStringLiteral("HTTP status %1 for %2").arg(status).arg(packageUrl));
-    endTransfer();
+    endWithFailure({UpdateFailure::Reason::ServerStatus, QString::number(status), QString()},
+                   QStringLiteral("HTTP status %1").arg(status));
     return false;
 }
 
 bool PsUpdateDownloader::append(const char* data, qint64 size)
 {
-    if (!packageFile.isOpen() && !packageFile.open(QIODevice::Append)) {
-        abandonUpdate(QStringLiteral("cannot open '%1' for appending: %2")
-                          .arg(packageFile.fileName(), packageFile.errorString()));
-        endTransfer();
-        return false;
-    }
-    if (packageFile.write(data, size) != size) {
-        abandonUpdate(QStringLiteral("cannot write '%1': %2")
-                          .arg(packageFile.fileName(), packageFile.errorString()));
-        endTransfer();
+    const bool open = packageFile.isOpen() || packageFile.open(QIODevice::Append);
+    const qint64 written = open ? packageFile.write(data, size) : -1;
+    if (written != size) {
+        const QString folder = QFileInfo(packageFile.fileName()).absolutePath();
+        const UpdateFailure::Reason reason =
+            lacksSpace(folder, size - qMax<qint64>(written, 0)) ? UpdateFailure::Reason::DiskFull
+                                                                 : UpdateFailure::Reason::CannotWrite;
+        const QString why = QStringLiteral("cannot write '%1': %2")
+                                .arg(packageFile.fileName(), packageFile.errorString());
+        // What did arrive stays for the next try to resume from.
+        endWithFailure({reason, QDir::toNativeSeparators(packageFile.fileName()), QString()}, why);
         return false;
     }
     setReceived(receivedBytes + qint32(size));
@@ -259,6 +297,7 @@ void PsUpdateDownloader::forgetReply()
 // The transfer goes (stopped if it still runs) and the file closes, keeping what arrived.
 void PsUpdateDownloader::endTransfer()
 {
+    stallTimer->stop();
     forgetReply();
     packageFile.close();
 }
@@ -268,10 +307,13 @@ void PsUpdateDownloader::unpackPackage()
     assertInOwnThread();
     if (!packageFile.open(QIODevice::ReadOnly)) {
         CEF_LOG_INFO("Update Erro: cant read updates file!");
-        failPackage(QStringLiteral("cannot read '%1'").arg(packageFile.fileName()));
+        failPackage({UpdateFailure::Reason::CannotWrite,
+                     QDir::toNativeSeparators(packageFile.fileName()), QString()},
+                    QStringLiteral("cannot read '%1'").arg(packageFile.fileName()));
         return;
     }
     PackageUnpacker unpacker(packageKind, publicKeyPem);
+    unpacker.setInstalledVersion(installedVersion);
     bool unpacked = false;
     {
         // Mapped, not read: the file's cached pages serve as the package's bytes without a copy.
@@ -287,24 +329,35 @@ void PsUpdateDownloader::unpackPackage()
     }
     packageFile.close();
     if (!unpacked) {
-        failPackage(QStringLiteral("the %1 package from %2 was refused while unpacking")
+        failPackage(unpacker.failure(),
+                    QStringLiteral("the %1 package from %2 was refused while unpacking")
                         .arg(packageKind, packageUrl));
         return;
     }
-    if (packageFile.remove())
+    const QString path = packageFile.fileName();
+    if (!keepPath.isEmpty()) {
+        QFile::remove(keepPath);
+        if (!QFile::rename(path, keepPath))
+            CEF_LOG_INFO(QStringLiteral("Update Error: cannot keep the verified package as '%1'")
+                             .arg(keepPath));
+    }
+    if (!QFileInfo::exists(path) || QFile::remove(path)) {
         emit unpressFinished(unpacker.version());
-    else
-        CEF_LOG_INFO(QStringLiteral("Update Error: cannot remove '%1'; the %2 package stays "
-                                    "unreported")
+        return;
+    }
+    emit failedWith({UpdateFailure::Reason::CannotWrite, QDir::toNativeSeparators(path), QString()});
+    CEF_LOG_INFO(QStringLiteral("Update Error: cannot remove '%1'; the %2 package stays "
+                                "unreported")
                          .arg(packageFile.fileName(), packageKind));
 }
 
 // A complete file that failed its checks cannot be repaired by resuming it: it goes, so that
 // the next try downloads the package afresh.
-void PsUpdateDownloader::failPackage(const QString& reason)
+void PsUpdateDownloader::failPackage(const UpdateFailure& failure, const QString& reason)
 {
     packageFile.remove();
-    abandonUpdate(reason);
+    abandonUpdate(reason, packageKind);
+    emit failedWith(failure);
 }
 
 void PsUpdateDownloader::setReceived(qint32 value)

@@ -4,6 +4,7 @@
 // "tupdates/<kind>/ready". Owners follow it through queued signals. The transfer runs in the
 // download thread itself (HttpDownload), so no piece of the package crosses another thread.
 #include "update/httpdownload.h"
+#include "update/updatefailure.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QString>
 
 class QThread;
+class QTimer;
 
 class PsUpdateDownloader : public QObject
 {
@@ -28,6 +30,15 @@ public:
     ~PsUpdateDownloader() override;
 
     QString packageFilePath() const { return packageFile.fileName(); }
+    // Set before the thread starts. A package signed with an older version than this is
+    // refused. keepPath: where the verified package file goes instead of being removed (the
+    // firmware's recovery copy); empty to remove it.
+    void setInstalledVersion(const QString& version) { installedVersion = version; }
+    void setVerifiedPackagePath(const QString& path) { keepPath = path; }
+
+    // A transfer that receives no byte for this long fails (30 s; tests shorten it).
+    static void setStallTimeout(int milliseconds);
+    static int stallTimeout();
     // Safe from any thread: the counters are read under the lock that guards their writes.
     qint32 receivedByteCount() const;
     qint32 totalByteCount() const;
@@ -51,6 +62,8 @@ signals:
     void downLoadFinished();
     void downLoadFailed();
     void unpressFinished(QString version);
+    // Every failure, with why (downLoadFailed still comes for transfer failures as well).
+    void failedWith(UpdateFailure failure);
 
 private:
     void initOutput();
@@ -65,9 +78,11 @@ private:
     bool append(const char* data, qint64 size);
     void completeDownload();
     void endWithFailure(const QString& reason);
+    void endWithFailure(const UpdateFailure& failure, const QString& reason);
+    void stalled();
     void forgetReply();
     void endTransfer();
-    void failPackage(const QString& reason);
+    void failPackage(const UpdateFailure& failure, const QString& reason);
     // Bytes of the current reply written to the file.
     qint64 receivedInReply() const { return receivedBytes - resumedFrom; }
     void setReceived(qint32 value);
@@ -77,6 +92,9 @@ private:
     QString packageUrl;
     QString packageKind;
     QByteArray publicKeyPem;
+    QString installedVersion;
+    QString keepPath;
+    QTimer* stallTimer;
     HttpDownload* reply = nullptr;  // the transfer in progress
     qint32 receivedBytes = 0;
     qint32 totalBytes = 0;

@@ -1,35 +1,21 @@
 #include "update/updatedlg.h"
 
 #include "device/firmwareflasher.h"
-#include "log/cef_log.h"
-#include "platform/filecopy.h"
 #include "update/httpdownload.h"
-#include "update/pagepackageinstaller.h"
-#include "update/psupdatedownloader.h"
 #include "update/updatehost.h"
-#include "update/updaterhandoff.h"
-#include "update/updatestaging.h"
+#include "update/updaterun.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QWindow>
 
-#include <pugixml.hpp>
-
-#include <sstream>
-
 namespace {
-
-constexpr int threadStopWaitMs = 10000;
 
 template <typename Widget>
 Widget* placed(Widget* widget, const char* name, int x, int y)
@@ -50,18 +36,18 @@ QFrame* emptyPage(const char* name, QWidget* parent)
 
 } // namespace
 
-updateDlg::updateDlg(UpdateHost& host, QWidget* parent) : QDialog(parent), host(host)
+updateDlg::updateDlg(UpdateHost& host, QWidget* parent)
+    : QDialog(parent), updateRun(new UpdateRun(host, this)),
+      texts(host.confValue(QStringLiteral("language")))
 {
     buildWidgets();
+    connect(updateRun, &UpdateRun::changed, this, &updateDlg::showRunState);
+    connect(updateRun, &UpdateRun::progress, this, &updateDlg::on_finishPart);
+    connect(updateRun, &UpdateRun::flashingStarted, this, &updateDlg::showFlashing);
     HttpDownload::prepare();  // while the offer is read, not when Update is pressed
 }
 
-updateDlg::~updateDlg()
-{
-    stopDownload(client);
-    stopDownload(page);
-    stopDownload(firmware);
-}
+updateDlg::~updateDlg() = default;
 
 void updateDlg::buildWidgets()
 {
@@ -85,6 +71,8 @@ void updateDlg::buildWidgets()
 
     connect(btn_closeSetuper, &QPushButton::clicked, this, &updateDlg::on_btn_closeSetuper_clicked);
     connect(cancelButton, &QPushButton::clicked, this, &updateDlg::on_btn_closeSetuper_clicked);
+    connect(closeButton, &QPushButton::clicked, this, &updateDlg::on_btn_closeSetuper_clicked);
+    connect(retryButton, &QPushButton::clicked, updateRun, &UpdateRun::retry);
     connect(pb_ok, &QPushButton::clicked, this, &updateDlg::on_pb_ok_clicked);
     connect(uninstallButton, &QPushButton::clicked, this, &updateDlg::on_uninstallButton_clicekd);
 }
@@ -92,35 +80,42 @@ void updateDlg::buildWidgets()
 QFrame* updateDlg::buildFirstPage()
 {
     QFrame* pageFirst = emptyPage("pageFirst", stack);
-    lb_text = placed(new QLabel(QStringLiteral("Found the new version,update now?"), pageFirst),
-                     "lb_text", 110, 70);
-    cancelButton = placed(new QPushButton(QStringLiteral("cancel"), pageFirst), "cancelButton",
-                          180, 190);
-    uninstallButton = placed(new QPushButton(QStringLiteral("Update"), pageFirst),
+    lb_text = placed(new QLabel(texts.text(UpdateTexts::Offer), pageFirst), "lb_text", 110, 70);
+    cancelButton = placed(new QPushButton(texts.text(UpdateTexts::Cancel), pageFirst),
+                          "cancelButton", 180, 190);
+    uninstallButton = placed(new QPushButton(texts.text(UpdateTexts::Update), pageFirst),
                              "uninstallButton", 300, 190);
     return pageFirst;
 }
 
+// The outcome text may take several lines (one per failed kind): the label holds four above
+// the bar, and Retry and Close sit below it.
 QFrame* updateDlg::buildThirdPage()
 {
     QFrame* pageThird = emptyPage("pageThird", stack);
     placed(new QLabel(pageThird), "lb_logo", 156, 50);
-    lb_install = placed(new QLabel(QStringLiteral("Downloading package resources。。。"), pageThird),
-                        "lb_install", 10, 195);
-    lb_install->setFixedWidth(580);
+    lb_install = placed(new QLabel(texts.text(UpdateTexts::Downloading), pageThird), "lb_install",
+                        10, 125);
+    lb_install->setFixedSize(580, 108);
+    lb_install->setWordWrap(true);
     lb_install->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     pb_install = placed(new QProgressBar(pageThird), "pb_install", 47, 240);
     pb_install->setRange(0, 100);
     pb_install->setValue(0);
+    retryButton = placed(new QPushButton(texts.text(UpdateTexts::Retry), pageThird), "retryButton",
+                         180, 258);
+    closeButton = placed(new QPushButton(texts.text(UpdateTexts::Close), pageThird), "closeButton",
+                         300, 258);
+    retryButton->hide();
+    closeButton->hide();
     return pageThird;
 }
 
 QFrame* updateDlg::buildInfoPage()
 {
     QFrame* pageInfo = emptyPage("pageInfo", stack);
-    placed(new QLabel(QStringLiteral("The current version is the latest version"), pageInfo),
-           "lb_info", 110, 70);
-    pb_ok = placed(new QPushButton(QStringLiteral("confirm"), pageInfo), "pb_ok", 240, 190);
+    placed(new QLabel(texts.text(UpdateTexts::Latest), pageInfo), "lb_info", 110, 70);
+    pb_ok = placed(new QPushButton(texts.text(UpdateTexts::Confirm), pageInfo), "pb_ok", 240, 190);
     return pageInfo;
 }
 
@@ -128,6 +123,7 @@ void updateDlg::setUpdateInfo(const QJsonObject& info, const QStringList& offere
 {
     packageInfo = info;
     kinds = offeredKinds;
+    updateRun->setOffer(info, offeredKinds);
 }
 
 void updateDlg::showLatestVersionInfo()
@@ -145,49 +141,33 @@ void updateDlg::on_pb_ok_clicked()
     reject();
 }
 
+// Closing would leave the keyboard's flash without a window: refused while it runs.
+void updateDlg::reject()
+{
+    if (updateRun->flashing())
+        return;
+    QDialog::reject();
+}
+
+void updateDlg::closeEvent(QCloseEvent* event)
+{
+    if (updateRun->flashing()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void updateDlg::on_uninstallButton_clicekd()
 {
+    if (restartOffered) {
+        updateNow();
+        return;
+    }
     stack->setCurrentIndex(1);
     pb_install->setTextVisible(true);
-    const QString firmwareUrl = packageInfo.value(QLatin1String("firmwarePackage")).toString();
-    const QString clientUrl = packageInfo.value(QLatin1String("clientPackage")).toString();
-    const QString pageUrl = packageInfo.value(QLatin1String("devicePackage")).toString();
-    if (kinds.contains(QLatin1String("client")) && !clientUrl.isEmpty())
-        startPackageDownload(client, QStringLiteral("client"), clientUrl,
-                             &updateDlg::on_clientPackageDownLoadFinished);
-    if (kinds.contains(QLatin1String("html")) && !pageUrl.isEmpty())
-        startPackageDownload(page, QStringLiteral("html"), pageUrl,
-                             &updateDlg::on_htmlPackageDownLoadFinished);
-    if (kinds.contains(QLatin1String("firmware")) && !firmwareUrl.isEmpty())
-        startPackageDownload(firmware, QStringLiteral("firmware"), firmwareUrl,
-                             &updateDlg::on_firmPackageDownLoadFinished);
-}
-
-void updateDlg::startPackageDownload(Download& download, const QString& kind, const QString& url,
-                                     void (updateDlg::*finished)(QString))
-{
-    stopDownload(download);  // a second press replaces a download of the same kind
-    download.thread = new QThread;
-    connect(download.thread, &QThread::finished, download.thread, &QObject::deleteLater);
-    download.downloader = new PsUpdateDownloader(download.thread, url, kind, host.packageKey());
-    connect(download.downloader, &PsUpdateDownloader::finishPart, this, &updateDlg::on_finishPart);
-    connect(download.downloader, &PsUpdateDownloader::unpressFinished, this, finished);
-    connect(download.downloader, &PsUpdateDownloader::downLoadFailed, this,
-            &updateDlg::on_downLoadFaild);
-    download.thread->start(QThread::InheritPriority);
-}
-
-// The downloader goes in its own thread as the thread ends; the thread is waited for, so no
-// download outlives the dialog.
-void updateDlg::stopDownload(Download& download)
-{
-    if (!download.thread)
-        return;
-    download.downloader->deleteLater();
-    download.thread->quit();
-    if (download.thread->wait(threadStopWaitMs))
-        delete download.thread;
-    download = Download();
+    updateRun->start();
+    showRunState();
 }
 
 void updateDlg::on_finishPart(qint64 part, qint64 total)
@@ -196,91 +176,67 @@ void updateDlg::on_finishPart(qint64 part, qint64 total)
         pb_install->setValue(int(part * 100 / total));
 }
 
-void updateDlg::on_downLoadFaild()
-{
-    lb_install->setText(QStringLiteral("Download failed, please check the network"));
-}
-
 void updateDlg::updateNow()
 {
     emit needupdate();
 }
 
-void updateDlg::on_clientPackageDownLoadFinished(QString version)
+void updateDlg::showRunState()
 {
-    if (!UpdaterHandoff::prepareUpdater())
+    if (updateRun->flashing()) {
+        showFlashing();
         return;
-    lb_text->setText(QStringLiteral("The download is complete,Restart now?"));
-    uninstallButton->setText(QStringLiteral("Restart Now"));
-    disconnect(uninstallButton, &QPushButton::clicked, this,
-               &updateDlg::on_uninstallButton_clicekd);
-    connect(uninstallButton, &QPushButton::clicked, this, &updateDlg::updateNow);
+    }
+    btn_closeSetuper->setEnabled(true);
+    pb_install->setRange(0, 100);
+    QStringList lines;
+    bool staged = false;
+    for (const QString& kind : updateRun->kinds()) {
+        if (updateRun->state(kind) == UpdateRun::State::Failed)
+            lines.append(texts.failure(kind, updateRun->failure(kind)));
+        staged = staged || updateRun->state(kind) == UpdateRun::State::Staged;
+    }
+    const bool busy = updateRun->anyBusy();
+    if (busy) {
+        bool installing = false;
+        for (const QString& kind : updateRun->kinds())
+            installing = installing || updateRun->state(kind) == UpdateRun::State::Installing;
+        lines.append(texts.text(installing ? UpdateTexts::Installing : UpdateTexts::Downloading));
+    } else if (updateRun->allInstalled()) {
+        lines = QStringList{texts.text(UpdateTexts::Complete)};
+        pb_install->setValue(100);
+    } else if (staged && !updateRun->anyFailed()) {
+        offerRestart();
+        return;
+    }
+    if (stack->currentIndex() != 1 && !updateRun->kinds().isEmpty())
+        stack->setCurrentIndex(1);
+    lb_install->setText(lines.join(QLatin1Char('\n')));
+    retryButton->setVisible(updateRun->anyFailed());
+    closeButton->setVisible(updateRun->anyFailed() || updateRun->settled());
+}
+
+void updateDlg::offerRestart()
+{
+    restartOffered = true;
+    lb_text->setText(texts.text(UpdateTexts::RestartOffer));
+    lb_text->adjustSize();
+    uninstallButton->setText(texts.text(UpdateTexts::RestartNow));
     stack->setCurrentIndex(0);
-    UpdaterHandoff::setUpdateReady();
-    storeClientVersion(host, version);
-    CEF_LOG_INFO(QStringLiteral("Update Info: client %1 staged, restart offered").arg(version));
 }
 
-bool updateDlg::storeClientVersion(UpdateHost& host, const QString& version)
+// The flash is always in view: a dialog closed earlier comes back for it.
+void updateDlg::showFlashing()
 {
-    pugi::xml_document document;
-    const QByteArray text = host.confText().toUtf8();
-    if (!document.load_buffer(text.constData(), size_t(text.size()))
-        || host.confValue(QStringLiteral("version")).isEmpty())
-        return false;
-    pugi::xml_attribute attribute = document.child("root").child("client").attribute("version");
-    if (!attribute)
-        return false;
-    attribute.set_value(version.toUtf8().constData());
-    std::ostringstream serialized;
-    document.save(serialized);
-    host.setConfText(QString::fromStdString(serialized.str()));
-    host.writeConfText();
-    return true;
-}
-
-void updateDlg::on_htmlPackageDownLoadFinished(QString)
-{
-    lb_install->setText(QStringLiteral("Update Complete"));
-    PagePackageInstaller(PagePackageInstaller::defaultFolders()).install();
-    accept();
-}
-
-void updateDlg::on_firmPackageDownLoadFinished(QString)
-{
-    lb_install->setText(FirmwareFlasher::flashingText());
-    flashFirmware();
-}
-
-QString updateDlg::firmwareImagePath()
-{
-    return kindFolder(QStringLiteral("firmware")) + QStringLiteral("ready/update.bin");
-}
-
-QString updateDlg::lastFirmwareImagePath()
-{
-    return kindFolder(QStringLiteral("firmware")) + QStringLiteral("last/update.bin");
-}
-
-// The sequence keeps the event loop turning while it waits; the dialog may go meanwhile, so
-// nothing here touches it after the sequence other than through the guarded pointer.
-void updateDlg::flashFirmware()
-{
-    const LibdcEntryPoints* entries = host.deviceEntryPoints();
-    if (!entries)
-        return;
-    QPointer<QLabel> label(lb_install);
-    FirmwareFlasher flasher(*entries, [label](const QString& text) {
-        if (label)
-            label->setText(text);
-    });
-    if (flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath())
-        != FirmwareFlasher::Outcome::Verified)
-        return;
-    const QString last = lastFirmwareImagePath();
-    if (!QDir().mkpath(QFileInfo(last).absolutePath())
-        || platform::copyFileReplacing(firmwareImagePath(), last) != platform::CopyResult::Copied)
-        CEF_LOG_INFO(QStringLiteral("Update Error: cannot keep the firmware image in '%1'").arg(last));
+    stack->setCurrentIndex(1);
+    lb_install->setText(texts.firmwareText(updateRun->flashText()));
+    pb_install->setRange(0, 0);  // busy for as long as the keyboard is written
+    retryButton->hide();
+    closeButton->hide();
+    btn_closeSetuper->setEnabled(false);
+    if (!isVisible())
+        show();
+    raise();
 }
 
 void updateDlg::paintEvent(QPaintEvent*)

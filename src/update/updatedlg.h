@@ -1,21 +1,23 @@
 #pragma once
 // The frameless, modal update dialog. Page 0 offers the update (later the restart), page 1
-// shows the downloads' progress, the installation and the flashing, page 2 tells that the
-// client is up to date. Each offered kind downloads in a thread of its own; the page package
-// is installed into "view/" at once, the firmware is written into the keyboard, and the
-// client is staged for the updater, which starts when the program ends.
+// shows the run's progress and outcome, page 2 tells that the client is up to date. The
+// update itself (downloads, installation, flashing, version record) is the UpdateRun's; the
+// dialog shows its states in the client's language: every failure with its reason and the
+// buttons Retry and Close, "Update Complete" only when every offered kind is installed. While
+// the keyboard's firmware is written the dialog is shown and cannot be closed.
+#include "update/updatetexts.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QStringList>
 
-class PsUpdateDownloader;
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QThread;
 class UpdateHost;
+class UpdateRun;
 
 class updateDlg : public QDialog
 {
@@ -30,13 +32,7 @@ public:
     QStringList offeredKinds() const { return kinds; }
     // Switches to the information page ("The current version is the latest version").
     void showLatestVersionInfo();
-
-    // Puts the new client version into the configuration file's client element.
-    static bool storeClientVersion(UpdateHost& host, const QString& version);
-    // appDir + "tupdates/firmware/ready/update.bin" and, after a verified flash, its copy in
-    // "tupdates/firmware/last/update.bin".
-    static QString firmwareImagePath();
-    static QString lastFirmwareImagePath();
+    UpdateRun& run() const { return *updateRun; }
 
 signals:
     void needupdate();
@@ -46,36 +42,28 @@ public slots:
     void on_pb_ok_clicked();
     void on_uninstallButton_clicekd();
     void on_finishPart(qint64 part, qint64 total);
-    void on_downLoadFaild();
     void updateNow();
-    void on_clientPackageDownLoadFinished(QString version);
-    void on_htmlPackageDownLoadFinished(QString version);
-    void on_firmPackageDownLoadFinished(QString version);
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Download {
-        QThread* thread = nullptr;
-        PsUpdateDownloader* downloader = nullptr;
-    };
     void buildWidgets();
     QFrame* buildFirstPage();
     QFrame* buildThirdPage();
     QFrame* buildInfoPage();
-    void startPackageDownload(Download& download, const QString& kind, const QString& url,
-                              void (updateDlg::*finished)(QString));
-    static void stopDownload(Download& download);
-    void flashFirmware();
+    void showRunState();
+    void offerRestart();
+    void showFlashing();
 
-    UpdateHost& host;
+    UpdateRun* updateRun;
+    UpdateTexts texts;
     QJsonObject packageInfo;
     QStringList kinds;
-    Download client;
-    Download page;
-    Download firmware;
+    bool restartOffered = false;
 
     QPushButton* btn_closeSetuper = nullptr;
     QStackedWidget* stack = nullptr;
@@ -84,5 +72,7 @@ private:
     QPushButton* uninstallButton = nullptr;
     QLabel* lb_install = nullptr;
     QProgressBar* pb_install = nullptr;
+    QPushButton* retryButton = nullptr;
+    QPushButton* closeButton = nullptr;
     QPushButton* pb_ok = nullptr;
 };

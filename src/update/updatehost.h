@@ -28,4 +28,8 @@ public:
 
     // The public key that packages must be signed with.
     virtual QByteArray packageKey() const = 0;
+
+    // A page package was installed: the running page is reloaded, so it neither keeps running
+    // the old scripts nor writes back what it read before.
+    virtual void pagePackageInstalled() {}
 };

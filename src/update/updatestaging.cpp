@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStorageInfo>
 
 QString updatesRoot()
 {
@@ -23,8 +24,15 @@ void deleteFolder(const QString& path)
     QDir(path).removeRecursively();
 }
 
-void abandonUpdate(const QString& reason)
+void abandonUpdate(const QString& reason, const QString& kind)
 {
     CEF_LOG_INFO(QStringLiteral("Update Error: update abandoned: %1").arg(reason));
-    deleteFolder(updatesRoot() + QStringLiteral("client"));
+    if (!kind.isEmpty())
+        deleteFolder(kindFolder(kind));
+}
+
+bool lacksSpace(const QString& folder, qint64 bytes)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() < qMax<qint64>(bytes, 1);
 }

@@ -2,6 +2,7 @@
 // The staging folders below the application directory that every package kind shares, and
 // the two operations on them that the update machinery uses everywhere.
 #include <QString>
+#include <QtGlobal>
 
 // appDir + "tupdates/": the root of all staging.
 QString updatesRoot();
@@ -10,6 +11,11 @@ QString kindFolder(const QString& kind);
 
 // Deletes a folder tree; failures are ignored (the caller checks what is left if it matters).
 void deleteFolder(const QString& path);
-// Gives up an update: logs the reason ("Update Error: update abandoned: <reason>") and removes
-// the client staging folder, whatever kind failed. Emits nothing.
-void abandonUpdate(const QString& reason);
+// Gives up one kind's update: logs the reason ("Update Error: update abandoned: <reason>") and
+// removes that kind's staging folder. Other kinds keep theirs: a page package that fails must
+// not take a staged client with it. Emits nothing.
+void abandonUpdate(const QString& reason, const QString& kind = QStringLiteral("client"));
+
+// True when the file system of folder has fewer than bytes free: a failed write there is a
+// full disk, not a broken file.
+bool lacksSpace(const QString& folder, qint64 bytes);

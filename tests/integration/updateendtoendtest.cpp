@@ -260,14 +260,10 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
 
     // The small client package is staged first: the restart is offered.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: client 2.0.0 staged, restart offered"), 30000);
-    // The dialog is still on the screen, now offering the restart.
-    QProcess visible;
-    visible.start("xdotool", {"search", "--onlyvisible", "--name", "^updateDlg$"});
-    visible.waitForFinished(5000);
-    QCOMPARE(QString::fromUtf8(visible.readAllStandardOutput()).trimmed(), window);
-    saveScreenshot(window, "e2e-restart-offer");
     QCOMPARE(readFile(app("tupdates/client/ready/notes.txt")), QByteArray("notes of client 2.0.0"));
-    QVERIFY(readFile(app("Resources/profiles/conf.xml")).contains("version=\"2.0.0\""));
+    // The version is recorded by the Updater once it has applied the files, not before.
+    QVERIFY(readFile(app("Resources/profiles/conf.xml")).contains("version=\"1.0.0\""));
+    QCOMPARE(readFile(app("tupdates/client/staged-version")), QByteArray("2.0.0"));
 
     // The page package: a new sub-folder, a replaced file, the replaced profile kept.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: page package installed"), 30000);
@@ -279,6 +275,12 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QCOMPARE(readFile(app("tupdates/backup/" + backups.first() + "/xml/configuration.xml")),
              oldConfiguration);
 
+    // While the keyboard is written the program refuses to end (SIGTERM works like Exit).
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: writing firmware 2.0.0"), 40000);
+    velk.terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Application Info: exit refused while flashing"), 10000);
+    QCOMPARE(velk.state(), QProcess::Running);
+
     // The firmware: written, verified by the keyboard (CRC-32) and started with its version.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("bytes written and verified"), 40000);
     const QByteArray data = firmwareData();
@@ -288,8 +290,20 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
                            uInt(data.size()))));
     QTRY_COMPARE(runtimeOf("firmwareVersion"), QString("9.9.9"));
     QCOMPARE(runtimeOf("mode"), QString("normal"));
-    QCOMPARE(readFile(app("tupdates/firmware/last/update.bin")),
-             readFile(work->filePath("sources/firmware/update.bin")));
+    // The signed package stays for a recovery.
+    QCOMPARE(readFile(app("tupdates/firmware/last/update.package")),
+             readFile(packages + "/firmware.bin"));
+    // Everything settled: the dialog is still on the screen, now offering the restart.
+    QProcess visible;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            visible.start("xdotool", {"search", "--onlyvisible", "--name", "^updateDlg$"});
+            visible.waitForFinished(5000);
+            return QString::fromUtf8(visible.readAllStandardOutput()).trimmed() == window;
+        }(),
+        10000);
+    QTest::qWait(300);  // painted
+    saveScreenshot(window, "e2e-restart-offer");
 
     // The program ends; the Updater applies the client and starts velk again.
     QVERIFY(writeFile(answer, R"({"code":1})"));
@@ -298,6 +312,7 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QTRY_VERIFY_WITH_TIMEOUT(readFile(app("updater.log")).contains("Updater: started"), 60000);
     QCOMPARE(readFile(app("notes.txt")), QByteArray("notes of client 2.0.0"));
     QCOMPARE(readFile(app("docs/changes.txt")), QByteArray("2.0.0: everything"));
+    QVERIFY(readFile(app("Resources/profiles/conf.xml")).contains("version=\"2.0.0\""));
     QVERIFY(!QFileInfo::exists(app("tupdates/client")));
     QTRY_VERIFY_WITH_TIMEOUT(!processesRunning(app("velk")).isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(log().count("mainwindow show!") == 2, 30000);
@@ -305,11 +320,15 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
 
 void UpdateEndToEndTest::keyboardLeftInUpdateModeIsRecovered()
 {
-    // A previous update verified this image; then the keyboard was left in update mode.
+    // An update kept this package before writing; then the keyboard was left in update mode.
     QVERIFY(writeFile(work->filePath("firmware.raw"), firmwareData()));
-    QVERIFY(QDir().mkpath(app("tupdates/firmware/last")));
+    QVERIFY(QDir().mkpath(work->filePath("sources/firmware")));
     QVERIFY(run(ZQA_FIRMWAREBUILDER,
-                {work->filePath("firmware.raw"), app("tupdates/firmware/last/update.bin")}));
+                {work->filePath("firmware.raw"), work->filePath("sources/firmware/update.bin")}));
+    QVERIFY(QDir().mkpath(app("tupdates/firmware/last")));
+    QVERIFY(run(ZQA_PACKAGEBUILDER, {"--kind", "firmware", "--key", ZQA_DEV_PRIVATE_KEY,
+                                     work->filePath("sources/firmware"), "2.0.0",
+                                     app("tupdates/firmware/last/update.package")}));
     // The keyboard's state, made by the control tool, then left in update mode.
     QVERIFY(run(appBuild + "/devsim-ctl", {"--state", app("devsim-state"), "list"}));
     QVERIFY(writeFile(app("devsim-state/devices/ZQA300/runtime.json"),

@@ -30,7 +30,8 @@ class TestReleaseArchive : public QObject {
     QString makerLibrary;
 
     // Runs the assembly into `output`; the device library and update key as given.
-    ProgramRun assemble(const QString& output, const QString& deviceLibrary, const QString& updateKey)
+    ProgramRun assemble(const QString& output, const QString& deviceLibrary, const QString& updateKey,
+                        const QStringList& switches = QStringList())
     {
         const QString app = QStringLiteral(ZQA_APP_DIR);
         const QStringList definitions{
@@ -47,9 +48,10 @@ class TestReleaseArchive : public QObject {
             "-DSTRIP=" + tool("strip"),
             "-DRSVG_CONVERT=" + tool("rsvg-convert"),
             "-DTAR=" + tool("tar"),
-            "-DARCH=test",
-            "-P", ZQA_SOURCE_DIR "/packaging/assemble.cmake"};
-        return runProgram(QStringLiteral(ZQA_CMAKE_COMMAND), definitions);
+            "-DARCH=test"};
+        return runProgram(QStringLiteral(ZQA_CMAKE_COMMAND),
+                          definitions + switches
+                              + QStringList{"-P", ZQA_SOURCE_DIR "/packaging/assemble.cmake"});
     }
 
 private slots:
@@ -80,6 +82,48 @@ private slots:
         QVERIFY(QFileInfo(archive).size() > 0);
         const QByteArray checksum = QCryptographicHash::hash(readFile(archive), QCryptographicHash::Sha256).toHex();
         QCOMPARE(readFile(archive + ".sha256"), checksum + "  " + QFileInfo(archive).fileName().toUtf8() + "\n");
+    }
+
+    // A release that could never verify an update, or that ships the simulated keyboard, is
+    // packed only when asked for in so many words.
+    void refusalsAndTheirSwitches_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("archiveSuffix");
+        QTest::newRow("no key") << false << QStringList() << "No update key given" << "";
+        QTest::newRow("no key, --no-updates") << false << QStringList{"-DNO_UPDATES=ON"} << ""
+                                              << "-linux-test.tar.gz";
+        QTest::newRow("key and --no-updates") << true << QStringList{"-DNO_UPDATES=ON"}
+                                              << "choose one" << "";
+        QTest::newRow("simulated keyboard") << true << QStringList{"-DSIMULATED_DEVICE_LIBRARY=1"}
+                                            << "simulated keyboard" << "";
+        QTest::newRow("simulated keyboard, --demo")
+            << true << QStringList{"-DSIMULATED_DEVICE_LIBRARY=1", "-DDEMO=ON"} << ""
+            << "-demo-linux-test.tar.gz";
+    }
+
+    void refusalsAndTheirSwitches()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(QStringList, switches);
+        QFETCH(QString, refusal);
+        QFETCH(QString, archiveSuffix);
+        QTemporaryDir output;
+        const ProgramRun run =
+            assemble(output.path(), makerLibrary, withKey ? publicKey : QString(), switches);
+        const QStringList archives = QDir(output.path()).entryList({"*.tar.gz"}, QDir::Files);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!run.succeeded());
+            QVERIFY2(QString::fromUtf8(run.output).simplified().contains(refusal), run.output.constData());
+            QVERIFY(archives.isEmpty());
+            return;
+        }
+        QVERIFY2(run.succeeded(), run.output.constData());
+        QCOMPARE(archives, QStringList{"zqa300-" + sourceClientVersion() + archiveSuffix});
+        const QString tree = output.path() + "/zqa300-" + sourceClientVersion();
+        QCOMPARE(QFileInfo::exists(tree + "/Resources/profiles/update_key.pem"), withKey);
     }
 
     void unfitKeysAreRefused_data()

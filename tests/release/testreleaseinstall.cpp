@@ -55,15 +55,16 @@ private slots:
         // Packs this build folder: the programs are built already, only the archive is made.
         const ProgramRun packed = runProgram(
             QStringLiteral(ZQA_SOURCE_DIR "/script/release"),
-            {QStringLiteral("--build-dir"), QStringLiteral(ZQA_BUILD_DIR), QStringLiteral("--output"),
-             work.filePath(QStringLiteral("out"))},
+            {QStringLiteral("--build-dir"), QStringLiteral(ZQA_BUILD_DIR), QStringLiteral("--no-updates"),
+             QStringLiteral("--demo"), QStringLiteral("--output"), work.filePath(QStringLiteral("out"))},
             QProcessEnvironment::systemEnvironment(), 300000);
         QVERIFY2(packed.succeeded(), packed.output.constData());
         // The programs were built before the tests ran: packing compiles and links nothing.
         QVERIFY2(!packed.output.contains("Building C") && !packed.output.contains("Linking C"),
                  packed.output.constData());
         archive = QString::fromUtf8(packed.output.trimmed().split('\n').last());
-        QVERIFY2(QFileInfo(archive).fileName().startsWith("zqa300-" + version + "-linux-")
+        // The simulated keyboard ships only in an archive named for a demonstration.
+        QVERIFY2(QFileInfo(archive).fileName().startsWith("zqa300-" + version + "-demo-linux-")
                      && archive.endsWith(QLatin1String(".tar.gz")),
                  qPrintable(archive));
         qInfo("release archive %s: %lld bytes, packed in %lld ms", qPrintable(QFileInfo(archive).fileName()),

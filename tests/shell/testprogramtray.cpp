@@ -8,6 +8,7 @@
 #include "zqa_test.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -141,10 +142,18 @@ private slots:
         QByteArray firmware("VERSION=9.9.9\n");
         firmware.append(QByteArray(4500, 'x'));
         QVERIFY(fixture.writeFile(QStringLiteral("firmware.raw"), firmware));
-        QVERIFY(QDir().mkpath(fixture.appDir() + QStringLiteral("/tupdates/firmware/last")));
+        // The signed package an update keeps before it writes the first block.
+        const QString image = fixture.appDir() + QStringLiteral("/firmware-source/firmware/update.bin");
+        QVERIFY(QDir().mkpath(QFileInfo(image).absolutePath()));
         QCOMPARE(QProcess::execute(QStringLiteral(ZQA_FIRMWAREBUILDER),
-                                   {fixture.appDir() + QStringLiteral("/firmware.raw"),
-                                    fixture.appDir() + QStringLiteral("/tupdates/firmware/last/update.bin")}),
+                                   {fixture.appDir() + QStringLiteral("/firmware.raw"), image}),
+                 0);
+        QVERIFY(QDir().mkpath(fixture.appDir() + QStringLiteral("/tupdates/firmware/last")));
+        QCOMPARE(QProcess::execute(QStringLiteral(ZQA_PACKAGEBUILDER),
+                                   {QStringLiteral("--kind"), QStringLiteral("firmware"),
+                                    QStringLiteral("--key"), QStringLiteral(ZQA_DEV_PRIVATE_KEY),
+                                    QFileInfo(image).absolutePath(), QStringLiteral("1.0"),
+                                    fixture.appDir() + QStringLiteral("/tupdates/firmware/last/update.package")}),
                  0);
         QVERIFY(program.start({QStringLiteral("-autostart")}));
         QVERIFY(!waitForIcon().isEmpty());

@@ -1,6 +1,7 @@
 // The updater's installation of a staged client: files replaced with their permission bits
 // kept, new folders made, and nothing changed at all when one file cannot be replaced.
 #include "clientinstaller.h"
+#include "clientversionrecord.h"
 #include "immutablefile.h"
 #include "testpackages.h"
 #include "zqa_test.h"
@@ -18,6 +19,8 @@ private slots:
     void replacesFilesKeepingPermissions();
     void failingFileLeavesInstallationAsItWas_data();
     void failingFileLeavesInstallationAsItWas();
+    void versionRecord_data();
+    void versionRecord();
 
 private:
     QString app(const QString& name) const { return root->filePath("app/" + name); }
@@ -86,6 +89,41 @@ void ClientInstallerTest::failingFileLeavesInstallationAsItWas()
     lock.reset();
     QCOMPARE(TestPackages::readTree(root->filePath("app")), installed);
     QVERIFY(QFileInfo(app("velk")).isExecutable());
+}
+
+// The version the program staged goes into conf.xml's client element, every other byte of the
+// settings kept; a conf.xml that cannot be read stays exactly as it was.
+void ClientInstallerTest::versionRecord_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QByteArray>("staged");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray conf = "<?xml version=\"1.0\"?>\n<root>\n\t<client language=\"de-DE\" "
+                            "version=\"1.0.0\" />\n\t<mouse speed=\"7\" />\n</root>\n";
+    QTest::newRow("version replaced")
+        << conf << QByteArray("2.0.0\n") << true
+        << QByteArray(conf).replace("version=\"1.0.0\"", "version=\"2.0.0\"");
+    QTest::newRow("attribute missing: added")
+        << QByteArray("<root><client language=\"en\"/></root>") << QByteArray("2.0.0") << true
+        << QByteArray("<root>\n\t<client language=\"en\" version=\"2.0.0\" />\n</root>\n");
+    QTest::newRow("nothing staged: nothing written") << conf << QByteArray() << true << conf;
+    QTest::newRow("unreadable settings kept") << QByteArray("<root><client") << QByteArray("2.0.0")
+                                              << false << QByteArray("<root><client");
+}
+
+void ClientInstallerTest::versionRecord()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(QByteArray, staged);
+    QFETCH(bool, recorded);
+    QFETCH(QByteArray, expected);
+    QVERIFY(TestPackages::writeFile(app("Resources/profiles/conf.xml"), conf));
+    if (!staged.isEmpty())
+        QVERIFY(TestPackages::writeFile(app("tupdates/client/staged-version"), staged));
+    ClientVersionRecord record(root->filePath("app"));
+    QCOMPARE(record.record(), recorded);
+    QCOMPARE(TestPackages::readFile(app("Resources/profiles/conf.xml")), expected);
 }
 
 ZQA_TEST_CLASS(ClientInstallerTest)

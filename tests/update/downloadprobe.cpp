@@ -13,6 +13,8 @@ DownloadProbe::DownloadProbe(const QString& url, const QString& kind,
             [this](qint64 got, qint64 total) { parts.append({got, total}); });
     connect(downloader, &PsUpdateDownloader::downLoadFinished, this, [this] { ++finished; });
     connect(downloader, &PsUpdateDownloader::downLoadFailed, this, [this] { ++failed; });
+    connect(downloader, &PsUpdateDownloader::failedWith, this,
+            [this](const UpdateFailure& failure) { failures.append(failure); });
     connect(downloader, &PsUpdateDownloader::unpressFinished, this,
             [this](const QString& version) { unpressed.append(version); });
 }

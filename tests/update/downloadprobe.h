@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include "update/updatefailure.h"
+
 class PsUpdateDownloader;
 class QThread;
 
@@ -18,13 +20,14 @@ public:
 
     void start();
     // True once the download failed or the package was unpacked.
-    bool settled() const { return failed > 0 || !unpressed.isEmpty(); }
+    bool settled() const { return failed > 0 || !unpressed.isEmpty() || !failures.isEmpty(); }
 
     PsUpdateDownloader* downloader;
     QList<QPair<qint64, qint64>> parts;
     int finished = 0;
     int failed = 0;
     QStringList unpressed;
+    QList<UpdateFailure> failures;  // every failure with its reason
 
 private:
     QThread* thread;

@@ -48,7 +48,7 @@ QByteArray resigned(QByteArray package)
 QByteArray sealed(const QByteArray& body, const QByteArray& privatePem = QByteArray())
 {
     return PackageWriter::seal(
-        body, "client",
+        body, "client", "1.0",
         PackageSigner(privatePem.isEmpty() ? TestPackages::mainKeys().privatePem : privatePem));
 }
 
@@ -149,15 +149,19 @@ void PackageUnpackTest::refusesDamagedPackages_data()
     QTest::newRow("byte after 148 changed, signed again")
         << "client" << resigned(flipped(good, 160)) << key
         << "Update Error: bad SHA1 hash of update file!";
+    QByteArray unversioned = good;
+    unversioned.replace(88, 32, QByteArray(32, '\0'));  // the descriptor's version field
+    QTest::newRow("descriptor names no version, signed")
+        << "client" << resigned(unversioned) << key << "Update Error: update file names no version!";
     QTest::newRow("signed for another kind")
         << "client" << goodPackage("html") << key
         << "Update Error: update file is not a client package!";
     QTest::newRow("signed with another key")
         << "client"
-        << PackageWriter::seal(good.mid(148), "client",
+        << PackageWriter::seal(good.mid(148), "client", "1.0",
                                PackageSigner(TestPackages::otherKeys().privatePem))
         << key << "Update Error: bad signature of update file!";
-    QTest::newRow("html package, another key configured: client staging cleared too")
+    QTest::newRow("html package, another key configured: client staging kept")
         << "html" << goodPackage("html") << TestPackages::otherKeys().publicPem
         << "Update Error: bad signature of update file!";
     QTest::newRow("no usable key")
@@ -200,7 +204,7 @@ void PackageUnpackTest::refusesDamagedPackages()
     QFETCH(QByteArray, publicKey);
     QFETCH(QString, logLine);
     QVERIFY(!package.isEmpty());
-    // A staged client package that any failure takes away with it.
+    // A staged client package, which only a failing client package takes away.
     QVERIFY(QDir().mkpath(kindFolder("client") + "ready"));
 
     LogCapture log;
@@ -210,7 +214,8 @@ void PackageUnpackTest::refusesDamagedPackages()
     // Every abandoned update says so, with its reason.
     QVERIFY2(log.text().contains("Update Error: update abandoned: the " + kind + " package"),
              qPrintable(log.text()));
-    QVERIFY(!QFileInfo::exists(kindFolder("client")));
+    // Only the failing kind's staging goes: a staged client survives a refused page package.
+    QCOMPARE(QFileInfo::exists(kindFolder("client") + "ready"), kind != "client");
     QVERIFY(!QFileInfo::exists(kindFolder(kind) + "ready"));
     QVERIFY(!QFileInfo::exists(kindFolder(kind) + QString(kind + ".bin.download")));
     QVERIFY(!QFileInfo::exists(updatesRoot() + "evil.txt"));
@@ -280,7 +285,10 @@ QByteArray PackageUnpackTest::independentPackage(const QString& version,
     qToLittleEndian<qint32>(payload.size(), size.data());
     const QByteArray body = properties + size + stream;
 
+    // magic, kind zero-padded to 16 bytes, version zero-padded to 32 bytes, 8 reserved
     QByteArray descriptor("ZQA300PKclient", 14);
+    descriptor.append(QByteArray(24 - descriptor.size(), '\0'));
+    descriptor.append(version.toLatin1());
     descriptor.append(QByteArray(64 - descriptor.size(), '\0'));
     unsigned char digest[20];
     EVP_Digest(body.constData(), size_t(body.size()), digest, nullptr, EVP_sha1(), nullptr);

@@ -1,6 +1,8 @@
 // Installing a staged page package into a view folder: sub-folders first, files overwritten,
 // replaced profile documents kept in a dated backup, and a locked file that is tried 30 times
-// before the user is asked to retry or cancel.
+// before the user is asked to retry or cancel, with nothing changed when the user cancels and
+// the GUI thread turning all the while.
+#include "eventloopwatchdog.h"
 #include "immutablefile.h"
 #include "testpackages.h"
 #include "update/pagepackageinstaller.h"
@@ -20,6 +22,7 @@ private slots:
     void nothingStagedIsSuccess();
     void lockedFile_data();
     void lockedFile();
+    void guiThreadTurnsWhileAFileIsLocked();
 
 private:
     PagePackageInstaller::Folders folders() const;
@@ -108,12 +111,39 @@ void PagePackageInstallerTest::lockedFile()
         QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
         QCOMPARE(pauses, 30);
     } else {
+        // Cancelled before anything changed: no file replaced, none added.
         QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
+        QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")),
+                 QByteArray("<profile>mine</profile>"));
+        QVERIFY(!QFileInfo::exists(root->filePath("view/img")));
+        QCOMPARE(installer.failure().reason, UpdateFailure::Reason::FileLocked);
+        QCOMPARE(installer.failure().detail,
+                 QDir::toNativeSeparators(root->filePath("view/index.html")));
     }
     QVERIFY(!QFileInfo::exists(root->filePath("tupdates/html/ready")));
     // No temporary file is left beside the locked one.
     QCOMPARE(QDir(root->filePath("view")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"index.html"});
+}
+
+// The installer's 30 tries of a locked file wait on timers: the event loop keeps turning, as a
+// watchdog on the GUI thread sees (a sleeping thread would leave it 3 s without a turn).
+void PagePackageInstallerTest::guiThreadTurnsWhileAFileIsLocked()
+{
+    ImmutableFile lock(root->filePath("view/index.html"));
+    if (!lock.isLocked())
+        QSKIP("this file system cannot make a file immutable");
+    EventLoopWatchdog watchdog;
+    QTest::qWait(20);
+    qint64 longestBeforeAsking = -1;
+    PagePackageInstaller installer(folders(), [&](const QString&) {
+        longestBeforeAsking = watchdog.longestGapMs();
+        return false;
+    });
+    QVERIFY(!installer.install());
+    QVERIFY(longestBeforeAsking >= 0);
+    QVERIFY2(longestBeforeAsking < 100, qPrintable(QString::number(longestBeforeAsking)));
+    QVERIFY(watchdog.turnCount() > 100);  // 3 s of waiting, turning every few milliseconds
 }
 
 ZQA_TEST_CLASS(PagePackageInstallerTest)

@@ -293,20 +293,21 @@ void PsUpdateDownloaderTest::replyWithoutLengthCompletesAtEnd()
     expectClientTree();
 }
 
+// Every status that carries no package fails the download with that status named, the
+// same way for a redirect without a place to go, a 2xx other than 200 and 206, and an error;
+// nothing of another kind's staging is touched.
 void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply_data()
 {
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("reportedAsError");  // Qt turns 4xx/5xx into reply errors
-    QTest::newRow("302 redirect") << "302" << false;
-    QTest::newRow("203 with a body") << "203" << false;
-    QTest::newRow("204 without a body") << "204" << false;
-    QTest::newRow("503 error") << "503" << true;
+    QTest::newRow("302 redirect without a Location") << "302";
+    QTest::newRow("203 with a body") << "203";
+    QTest::newRow("204 without a body") << "204";
+    QTest::newRow("503 error") << "503";
 }
 
 void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
 {
     QFETCH(QString, status);
-    QFETCH(bool, reportedAsError);
     QVERIFY(QDir().mkpath(kindFolder("client") + "ready"));
     UpdateServerProcess server({"--packages", packages.path(), "--fail-status", status});
     QVERIFY(server.start());
@@ -314,22 +315,19 @@ void PsUpdateDownloaderTest::statusOutsideAcceptedAbortsReply()
 
     DownloadProbe probe(packageUrl(server, "html.bin"), "html", key);
     probe.start();
-    if (reportedAsError) {
-        QTRY_COMPARE(probe.failed, 1);
-        QVERIFY(QFileInfo::exists(kindFolder("client") + "ready"));
-    } else {
-        // Abandoned silently: the client staging goes, no signal reaches the owner.
-        QTRY_VERIFY(!QFileInfo::exists(kindFolder("client")));
-    }
+    QTRY_COMPARE(probe.failed, 1);
     QTest::qWait(200);  // let any late signal arrive: none may come
+    QCOMPARE(probe.failures.size(), 1);
+    QCOMPARE(probe.failures.first().reason, UpdateFailure::Reason::ServerStatus);
+    QCOMPARE(probe.failures.first().detail, status);
+    QVERIFY(QFileInfo::exists(kindFolder("client") + "ready"));
     QVERIFY(probe.parts.isEmpty());
-    QCOMPARE(probe.failed, reportedAsError ? 1 : 0);
+    QCOMPARE(probe.failed, 1);
     QCOMPARE(probe.finished, 0);
     QVERIFY(probe.unpressed.isEmpty());
     QVERIFY(sizeOf(kindFolder("html") + "html.bin.download") <= 0);  // the body is not kept
-    QVERIFY2(log.hasLine(QString("Update Error: update abandoned: HTTP status %1 for %2")
-                             .arg(status, packageUrl(server, "html.bin")))
-                 || reportedAsError,
+    QVERIFY2(log.hasLine(QString("Update Error: download of %1 failed: HTTP status %2")
+                             .arg(packageUrl(server, "html.bin"), status)),
              qPrintable(log.text()));
 }
 

@@ -1,10 +1,12 @@
 // The update dialog as a user meets it: its pages (saved as screenshots into the test output
 // folder), which offered kinds start a download, the progress bar, the restart offer after a
-// staged client, the page package installed into view/ and the new client version stored.
+// staged client (its version left for the Updater to record), the page package installed
+// into view/, and the dialog's texts in each of the client's languages.
 #include "fakeupdatehost.h"
 #include "testpackages.h"
 #include "update/updatedlg.h"
 #include "update/updaterhandoff.h"
+#include "update/updaterun.h"
 #include "update/updatestaging.h"
 #include "updateserverprocess.h"
 #include "zqa_test.h"
@@ -46,8 +48,8 @@ private slots:
     void progressIgnoresUnknownTotals();
     void failedDownloadSaysSo();
     void clientAndPageInstall();
-    void storeClientVersion_data();
-    void storeClientVersion();
+    void speaksTheClientsLanguage_data();
+    void speaksTheClientsLanguage();
 
 private:
     QJsonObject packageInfo(const QString& clientUrl, const QString& pageUrl) const;
@@ -81,6 +83,7 @@ void UpdateDialogTest::init()
     UpdaterHandoff::resetFlags();
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
+    QFile::remove(UpdateRun::versionRecordPath());
     host.text = confWithVersion;
     host.values = {{"version", "1.0.0"}};
     host.writes = 0;
@@ -88,6 +91,7 @@ void UpdateDialogTest::init()
 
 void UpdateDialogTest::cleanup()
 {
+    QFile::remove(UpdateRun::versionRecordPath());
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
 }
@@ -133,13 +137,13 @@ void UpdateDialogTest::pagesLookAsDesigned()
                  QString("The current version is the latest version"));
     } else if (name == "restart") {
         QVERIFY(TestPackages::writeFile(UpdaterHandoff::stagedClientFolder() + "/velk", "x"));
-        dialog.on_clientPackageDownLoadFinished("2.0.0");
+        dialog.setUpdateInfo(packageInfo(server->url("/pkg/client.bin"), ""), {"client"});
+        dialog.run().clientUnpacked("2.0.0");
         QCOMPARE(button->text(), QString("Restart Now"));
         QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(),
                  QString("The download is complete,Restart now?"));
         // The button now only asks for the restart: no download starts.
         QSignalSpy restart(&dialog, &updateDlg::needupdate);
-        dialog.setUpdateInfo(packageInfo(server->url("/pkg/client.bin"), ""), {"client"});
         button->click();
         QCOMPARE(restart.count(), 1);
         QCOMPARE(stack->currentIndex(), 0);
@@ -205,8 +209,10 @@ void UpdateDialogTest::failedDownloadSaysSo()
     dialog.setUpdateInfo(packageInfo(QString(), "http://127.0.0.1:9/pkg/html.bin"), {"html"});
     dialog.findChild<QPushButton*>("uninstallButton")->click();
     auto* label = dialog.findChild<QLabel*>("lb_install");
-    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Download failed, please check the network"),
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(),
+                              QString("Page update failed: Download failed, please check the network"),
                               10000);
+    QVERIFY(!dialog.findChild<QPushButton*>("retryButton")->isHidden());
     QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 1);
 }
 
@@ -219,15 +225,21 @@ void UpdateDialogTest::clientAndPageInstall()
     dialog.findChild<QPushButton*>("uninstallButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(UpdaterHandoff::updateReady(), 10000);
     QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 0);
-    QVERIFY(host.text.contains("version=\"2.0.0\""));
-    QCOMPARE(host.writes, 1);
+    // The version is the Updater's to record, once it has applied the files.
+    QCOMPARE(host.text, QString(confWithVersion));
+    QCOMPARE(host.writes, 0);
+    QCOMPARE(TestPackages::readFile(UpdateRun::stagedVersionPath()), QByteArray("2.0.0"));
 
-    // The page package closes the dialog when it is installed.
+    // The page package installed: the dialog says so and stays until the user closes it.
     updateDlg second(host);
     second.setUpdateInfo(packageInfo(QString(), server->url("/pkg/html.bin")), {"html"});
     second.show();
     second.findChild<QPushButton*>("uninstallButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(second.result() == QDialog::Accepted && second.isHidden(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.findChild<QLabel*>("lb_install")->text(),
+                              QString("Update Complete"), 10000);
+    QVERIFY(second.isVisible());
+    QVERIFY(second.findChild<QPushButton*>("closeButton")->isVisible());
+    QVERIFY(!second.findChild<QPushButton*>("retryButton")->isVisible());
     QCOMPARE(TestPackages::readTree(viewFolder()),
              (QMap<QString, QByteArray>{{"index.html", "new page"},
                                         {"xml/profile.xml", "<p>new</p>"},
@@ -236,32 +248,48 @@ void UpdateDialogTest::clientAndPageInstall()
     QCOMPARE(backups.size(), 1);
     QCOMPARE(TestPackages::readTree(updatesRoot() + "backup/" + backups.first()),
              (QMap<QString, QByteArray>{{"xml/profile.xml", "<p>mine</p>"}}));
-    QCOMPARE(second.findChild<QLabel*>("lb_install")->text(), QString("Update Complete"));
+    second.findChild<QPushButton*>("closeButton")->click();
+    QTRY_VERIFY(second.isHidden());
 }
 
-void UpdateDialogTest::storeClientVersion_data()
+void UpdateDialogTest::speaksTheClientsLanguage_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("version");
-    QTest::addColumn<bool>("stored");
-    QTest::newRow("attribute replaced") << QString(confWithVersion) << "1.0.0" << true;
-    QTest::newRow("no version setting") << QString(confWithVersion) << "" << false;
-    QTest::newRow("attribute missing")
-        << QString("<root><client language=\"en\"/></root>") << "1.0.0" << false;
-    QTest::newRow("unparsable text") << QString("<root><client") << "1.0.0" << false;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("update");
+    QTest::newRow("English") << "en" << "Found the new version,update now?" << "Update";
+    QTest::newRow("unknown code reads English") << "xx" << "Found the new version,update now?"
+                                                << "Update";
+    QTest::newRow("Simplified Chinese") << "zh" << "发现新版本，是否立即更新？" << "更新";
+    QTest::newRow("Traditional Chinese, Taiwan") << "zh-TW" << "發現新版本，是否立即更新？" << "更新";
+    QTest::newRow("Traditional Chinese, Hong Kong") << "zh-HK" << "發現新版本，是否立即更新？" << "更新";
+    QTest::newRow("German") << "de-DE" << "Eine neue Version ist verfügbar. Jetzt aktualisieren?"
+                            << "Aktualisieren";
+    QTest::newRow("Japanese") << "ja" << "新しいバージョンがあります。今すぐ更新しますか？" << "更新";
+    QTest::newRow("Russian") << "ru" << "Доступна новая версия. Обновить сейчас?" << "Обновить";
+    QTest::newRow("Korean") << "ko" << "새 버전이 있습니다. 지금 업데이트하시겠습니까?" << "업데이트";
 }
 
-void UpdateDialogTest::storeClientVersion()
+void UpdateDialogTest::speaksTheClientsLanguage()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, version);
-    QFETCH(bool, stored);
-    host.text = text;
-    host.values = {{"version", version}};
-    QCOMPARE(updateDlg::storeClientVersion(host, "3.0"), stored);
-    QCOMPARE(host.writes, stored ? 1 : 0);
-    QCOMPARE(host.text.contains("version=\"3.0\""), stored);
-    QCOMPARE(host.values.value("version"), version);  // the map keeps the running version
+    QFETCH(QString, language);
+    QFETCH(QString, offer);
+    QFETCH(QString, update);
+    host.values.insert("language", language);
+    updateDlg dialog(host);
+    QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(), offer);
+    QCOMPARE(dialog.findChild<QPushButton*>("uninstallButton")->text(), update);
+    // Every text of the language exists and no English text carries the Chinese ellipsis.
+    const UpdateTexts texts(language);
+    for (int id = 0; id < UpdateTexts::IdCount; ++id) {
+        const QString text = texts.text(UpdateTexts::Id(id));
+        QVERIFY2(!text.isEmpty(), qPrintable(QString::number(id)));
+        if (UpdateTexts::languageIndex(language) == 0)
+            QVERIFY2(!text.contains(QString::fromUtf8("。")), qPrintable(text));
+    }
+    const QString failure =
+        texts.failure("html", {UpdateFailure::Reason::OlderVersion, "1.0", "2.0"});
+    QVERIFY2(failure.contains("1.0") && failure.contains("2.0"), qPrintable(failure));
 }
 
 ZQA_TEST_CLASS(UpdateDialogTest)

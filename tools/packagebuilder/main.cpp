@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         return fail(error);
     const QByteArray package = writer.build(signer, preset);
     if (package.isEmpty())
-        return fail(QStringLiteral("could not build the package (kind, compression or signing)"));
+        return fail(QStringLiteral("could not build the package (kind or version not plain ASCII of 16 and 32 bytes at most, compression or signing)"));
     QSaveFile output(args.at(2));
     if (!output.open(QIODevice::WriteOnly) || output.write(package) != package.size()
         || !output.commit())

@@ -72,7 +72,7 @@ QByteArray PackageWriter::payload() const
 QByteArray PackageWriter::build(const PackageSigner& signer, int preset) const
 {
     const QByteArray body = compressedBody(payload(), preset);
-    return body.isEmpty() ? QByteArray() : seal(body, kind, signer);
+    return body.isEmpty() ? QByteArray() : seal(body, kind, version, signer);
 }
 
 QByteArray PackageWriter::compressedBody(const QByteArray& payload, int preset)
@@ -87,9 +87,9 @@ QByteArray PackageWriter::compressedBody(const QByteArray& payload, int preset)
 }
 
 QByteArray PackageWriter::seal(const QByteArray& body, const QString& kind,
-                               const PackageSigner& signer)
+                               const QString& version, const PackageSigner& signer)
 {
-    const QByteArray descriptor = PackageDescriptor::encode(kind);
+    const QByteArray descriptor = PackageDescriptor::encode(kind, version);
     if (descriptor.isEmpty())
         return QByteArray();
     QByteArray package(signatureLength, '\0');

@@ -1,6 +1,6 @@
 #pragma once
 // Writes update packages: the payload (version and files) as a version-14 QDataStream,
-// compressed to raw LZMA1, with SHA-1 digest, signed kind descriptor and Ed25519 signature.
+// compressed to raw LZMA1, with SHA-1 digest, signed kind and version descriptor and Ed25519 signature.
 #include "packagerecord.h"
 
 #include <QByteArray>
@@ -28,8 +28,8 @@ public:
 
     // Bytes from offset 148 on: LZMA properties, payload size, compressed stream.
     static QByteArray compressedBody(const QByteArray& payload, int preset);
-    // Puts signature, descriptor and digest in front of a compressed body.
-    static QByteArray seal(const QByteArray& body, const QString& kind,
+    // Puts signature, descriptor (kind and version) and digest in front of a compressed body.
+    static QByteArray seal(const QByteArray& body, const QString& kind, const QString& version,
                            const PackageSigner& signer);
     // Signs a package's bytes from offset 64 on again, after they were changed.
     static bool resign(QByteArray& package, const PackageSigner& signer);

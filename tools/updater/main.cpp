@@ -1,8 +1,11 @@
 // Updater: applies a staged client package. Started by the program at its end with "-update"
 // in the application directory; it waits until no velk of that directory runs, copies
 // "tupdates/client/ready" over the directory, removes "tupdates/client" and starts velk
-// again. It logs to "updater.log"; when a step fails the installed program stays as it was.
+// again. Once the files are in place it records the new version in conf.xml. It logs to
+// "updater.log"; when a step fails the installed program and its recorded version stay as
+// they were.
 #include "clientinstaller.h"
+#include "clientversionrecord.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
 #include "platform/executablename.h"
@@ -54,7 +57,11 @@ int update(const QString& folder)
         CEF_LOG_INFO(QStringLiteral("Updater: %1 is still running, nothing changed").arg(program));
     } else {
         ClientInstaller installer(staged, folder);
+        ClientVersionRecord version(folder);
         if (installer.install()) {
+            // The version is recorded only now that the files are in place.
+            if (!version.record())
+                CEF_LOG_INFO(QStringLiteral("Updater: version not recorded: %1").arg(version.error()));
             QDir(folder + QStringLiteral("/tupdates/client")).removeRecursively();
             CEF_LOG_INFO(QStringLiteral("Updater: %1 files installed").arg(installer.installedCount()));
             result = 0;

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 
@@ -114,6 +115,12 @@ void ServerConnection::answerEcho()
 
 void ServerConnection::answerUpgrade()
 {
+    const QUrlQuery query(QUrl(QString::fromLatin1(request.target)).query());
+    if (!options.latestVersion.isEmpty()
+        && query.queryItemValue(QStringLiteral("version")) == options.latestVersion) {
+        sendSmall(200, "application/json", "{\"code\":1}");
+        return;
+    }
     QFile answerFile(options.upgradeAnswerFile);
     if (options.upgradeAnswerFile.isEmpty() || !answerFile.open(QIODevice::ReadOnly)) {
         sendSmall(404, "text/plain", "no upgrade answer\n");
@@ -124,6 +131,11 @@ void ServerConnection::answerUpgrade()
 
 void ServerConnection::answerPackage()
 {
+    if (options.failStatus == 204) {  // "no content": a head without a body
+        sendHead(204, Headers(), -1);
+        socket->disconnectFromHost();
+        return;
+    }
     if (options.failStatus != 0) {
         sendSmall(options.failStatus, "text/plain",
                   "failure " + QByteArray::number(options.failStatus) + "\n");
@@ -181,6 +193,8 @@ void ServerConnection::sendMore()
         qint64 chunk = qMin(options.pauseMs > 0 ? pacedChunkSize : chunkSize, remaining);
         if (options.dropAfter >= 0)
             chunk = qMin(chunk, options.dropAfter - bodySent);
+        if (options.stallAfter >= 0)
+            chunk = qMin(chunk, options.stallAfter - bodySent);
         if (chunk <= 0)
             break;
         const QByteArray data = file.read(chunk);
@@ -196,6 +210,8 @@ void ServerConnection::sendMore()
             return;
         }
     }
+    if (options.stallAfter >= 0 && bodySent >= options.stallAfter)
+        return;  // the connection stays open and silent
     const bool dropped = options.dropAfter >= 0 && bodySent >= options.dropAfter;
     if (remaining == 0 || dropped) {
         file.close();

@@ -22,6 +22,12 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
          QStringLiteral("status")},
         {QStringLiteral("drop-after"), QStringLiteral("drop the connection after n body bytes"),
          QStringLiteral("n")},
+        {QStringLiteral("stall-after"),
+         QStringLiteral("send n body bytes, then nothing more on an open connection"),
+         QStringLiteral("n")},
+        {QStringLiteral("latest-version"),
+         QStringLiteral("answer {\"code\":1} to a check that names this version"),
+         QStringLiteral("version")},
         {QStringLiteral("no-length"), QStringLiteral("omit Content-Length of package bodies")},
         {QStringLiteral("pause-ms"), QStringLiteral("pause after every 64 KiB of a body"),
          QStringLiteral("ms")},
@@ -50,6 +56,10 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
     bool dropOk = true;
     if (parser.isSet(QStringLiteral("drop-after")))
         options->dropAfter = parser.value(QStringLiteral("drop-after")).toLongLong(&dropOk);
+    bool stallOk = true;
+    if (parser.isSet(QStringLiteral("stall-after")))
+        options->stallAfter = parser.value(QStringLiteral("stall-after")).toLongLong(&stallOk);
+    options->latestVersion = parser.value(QStringLiteral("latest-version"));
     bool upgradeStatusOk = true;
     if (parser.isSet(QStringLiteral("upgrade-status")))
         options->upgradeStatus =
@@ -57,8 +67,9 @@ bool ServerOptions::parse(const QStringList& arguments, ServerOptions* options, 
     bool pauseOk = true;
     if (parser.isSet(QStringLiteral("pause-ms")))
         options->pauseMs = parser.value(QStringLiteral("pause-ms")).toInt(&pauseOk);
-    if (!portOk || !statusOk || !dropOk || !pauseOk || !upgradeStatusOk || options->failStatus < 0
-        || options->dropAfter < -1 || options->pauseMs < 0) {
+    if (!portOk || !statusOk || !dropOk || !stallOk || !pauseOk || !upgradeStatusOk
+        || options->failStatus < 0 || options->dropAfter < -1 || options->stallAfter < -1
+        || options->pauseMs < 0) {
         *error = QStringLiteral("bad numeric switch");
         return false;
     }

@@ -12,6 +12,8 @@ struct ServerOptions {
     bool ignoreRange = false;   // answer every package request 200 with the whole file
     int failStatus = 0;         // answer every package request with this status
     qint64 dropAfter = -1;      // close the connection after this many body bytes
+    qint64 stallAfter = -1;     // stop sending, the connection held open, after these bytes
+    QString latestVersion;      // a check naming this version is answered "up to date"
     bool omitLength = false;    // send package bodies without Content-Length
     int pauseMs = 0;            // pause after every 64 KiB of a package body
     QByteArray proxyCredentials;  // "user:password" a proxied request must carry (Basic)

@@ -1,0 +1,362 @@
+#include "update/updaterun.h"
+
+#include "device/firmwareflasher.h"
+#include "log/cef_log.h"
+#include "platform/filecopy.h"
+#include "update/pagepackageinstaller.h"
+#include "update/psupdatedownloader.h"
+#include "update/updatehost.h"
+#include "update/updaterhandoff.h"
+#include "update/updatestaging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+const QString client = QStringLiteral("client");
+const QString page = QStringLiteral("html");
+const QString firmware = QStringLiteral("firmware");
+
+// The download thread of each kind in the whole process, also of runs already gone: a new
+// download of a kind starts only once the previous one's thread has ended, so that two
+// writers never share a package file.
+QHash<QString, QPointer<QThread>>& liveDownloads()
+{
+    static QHash<QString, QPointer<QThread>> threads;
+    return threads;
+}
+
+QString appDir()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString verifiedFirmwarePackage()
+{
+    return kindFolder(firmware) + QStringLiteral("verified.package");
+}
+
+QString firmwareImagePath()
+{
+    return kindFolder(firmware) + QStringLiteral("ready/update.bin");
+}
+
+} // namespace
+
+UpdateRun::UpdateRun(UpdateHost& host, QObject* parent) : QObject(parent), host(host)
+{
+    qRegisterMetaType<UpdateFailure>();
+}
+
+UpdateRun::~UpdateRun()
+{
+    for (Kind& entry : entries)
+        stopDownload(entry);
+}
+
+QString UpdateRun::versionRecordPath()
+{
+    return appDir() + QStringLiteral("Resources/profiles/installed_versions.ini");
+}
+
+QString UpdateRun::stagedVersionPath()
+{
+    return kindFolder(client) + QStringLiteral("staged-version");
+}
+
+QString UpdateRun::keptFirmwarePackagePath()
+{
+    return kindFolder(firmware) + QStringLiteral("last/update.package");
+}
+
+void UpdateRun::setOffer(const QJsonObject& info, const QStringList& offered)
+{
+    packageInfo = info;
+    order.clear();
+    const struct {
+        QString kind;
+        const char* member;
+    } known[] = {{client, "clientPackage"}, {page, "devicePackage"}, {firmware, "firmwarePackage"}};
+    for (const auto& candidate : known) {
+        const QString url = info.value(QLatin1String(candidate.member)).toString();
+        if (!offered.contains(candidate.kind) || url.isEmpty())
+            continue;
+        order.append(candidate.kind);
+        entries[candidate.kind].url = url;
+    }
+}
+
+void UpdateRun::start()
+{
+    for (const QString& kind : qAsConst(order))
+        startKind(kind);
+}
+
+void UpdateRun::retry()
+{
+    for (const QString& kind : qAsConst(order)) {
+        if (entries[kind].state == State::Failed)
+            startKind(kind);
+    }
+}
+
+UpdateRun::State UpdateRun::state(const QString& kind) const
+{
+    return entries.value(kind).state;
+}
+
+UpdateFailure UpdateRun::failure(const QString& kind) const
+{
+    return entries.value(kind).failure;
+}
+
+bool UpdateRun::settled() const
+{
+    for (const QString& kind : order) {
+        const State current = entries.value(kind).state;
+        if (current != State::Installed && current != State::Staged && current != State::Failed)
+            return false;
+    }
+    return true;
+}
+
+bool UpdateRun::allInstalled() const
+{
+    for (const QString& kind : order) {
+        if (entries.value(kind).state != State::Installed)
+            return false;
+    }
+    return !order.isEmpty();
+}
+
+bool UpdateRun::anyFailed() const
+{
+    for (const QString& kind : order) {
+        if (entries.value(kind).state == State::Failed)
+            return true;
+    }
+    return false;
+}
+
+bool UpdateRun::anyBusy() const
+{
+    for (const QString& kind : order) {
+        const State current = entries.value(kind).state;
+        if (current == State::Downloading || current == State::Installing
+            || current == State::Flashing)
+            return true;
+    }
+    return false;
+}
+
+bool UpdateRun::flashing() const
+{
+    return entries.value(firmware).state == State::Flashing;
+}
+
+QString UpdateRun::installedVersion(const QString& kind) const
+{
+    if (kind == client)
+        return host.confValue(QStringLiteral("version"));
+    return QSettings(versionRecordPath(), QSettings::IniFormat)
+        .value(kind + QStringLiteral("/version"))
+        .toString();
+}
+
+void UpdateRun::recordVersion(const QString& kind, const QString& version)
+{
+    QSettings record(versionRecordPath(), QSettings::IniFormat);
+    record.setValue(kind + QStringLiteral("/version"), version);
+    record.sync();
+    if (record.status() != QSettings::NoError)
+        CEF_LOG_INFO(QStringLiteral("Update Error: cannot record the %1 version in '%2'")
+                         .arg(kind, versionRecordPath()));
+}
+
+void UpdateRun::startKind(const QString& kind)
+{
+    Kind& entry = entries[kind];
+    stopDownload(entry);
+    const quint64 generation = ++entry.generation;
+    entry.failure = UpdateFailure();
+    setState(kind, State::Downloading);
+    QThread* previous = liveDownloads().value(kind);
+    if (previous) {
+        // Joined without waiting: the new download starts when the old thread has ended.
+        connect(previous, &QThread::finished, this,
+                [this, kind, generation] { launch(kind, generation); });
+        if (!previous->isFinished())
+            return;
+    }
+    launch(kind, generation);
+}
+
+void UpdateRun::launch(const QString& kind, quint64 generation)
+{
+    Kind& entry = entries[kind];
+    if (entry.generation != generation || entry.downloader || entry.state != State::Downloading)
+        return;
+    QThread* previous = liveDownloads().value(kind);
+    if (previous && previous->isRunning())
+        return;  // its finished() calls again
+    auto* thread = new QThread;
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    auto* downloader = new PsUpdateDownloader(thread, entry.url, kind, host.packageKey());
+    downloader->setInstalledVersion(installedVersion(kind));
+    if (kind == firmware)
+        downloader->setVerifiedPackagePath(verifiedFirmwarePackage());
+    const auto current = [this, kind, generation] {
+        return entries.value(kind).generation == generation;
+    };
+    connect(downloader, &PsUpdateDownloader::finishPart, this,
+            [this, current](qint64 part, qint64 total) {
+                if (current())
+                    emit progress(part, total);
+            });
+    connect(downloader, &PsUpdateDownloader::failedWith, this,
+            [this, kind, current](const UpdateFailure& failure) {
+                if (current())
+                    fail(kind, failure);
+            });
+    void (UpdateRun::*unpacked)(const QString&) = kind == client ? &UpdateRun::clientUnpacked
+                                                  : kind == page ? &UpdateRun::pageUnpacked
+                                                                 : &UpdateRun::firmwareUnpacked;
+    connect(downloader, &PsUpdateDownloader::unpressFinished, this,
+            [this, unpacked, current](const QString& version) {
+                if (current())
+                    (this->*unpacked)(version);
+            });
+    entry.thread = thread;
+    entry.downloader = downloader;
+    liveDownloads()[kind] = thread;
+    thread->start(QThread::InheritPriority);
+}
+
+// The downloader goes with its thread's end; nothing here waits for it.
+void UpdateRun::stopDownload(Kind& entry)
+{
+    if (!entry.downloader)
+        return;
+    entry.downloader->disconnect(this);
+    entry.downloader->deleteLater();
+    if (entry.thread)
+        entry.thread->quit();
+    entry.downloader = nullptr;
+}
+
+void UpdateRun::setState(const QString& kind, State state)
+{
+    Kind& entry = entries[kind];
+    entry.state = state;
+    if (state != State::Downloading)
+        stopDownload(entry);
+    emit changed();
+}
+
+void UpdateRun::fail(const QString& kind, const UpdateFailure& failure)
+{
+    entries[kind].failure = failure;
+    CEF_LOG_INFO(QStringLiteral("Update Error: the %1 update failed (reason %2: %3 %4)")
+                     .arg(kind)
+                     .arg(int(failure.reason))
+                     .arg(failure.detail, failure.detail2));
+    setState(kind, State::Failed);
+}
+
+// The client is staged; the Updater applies it at exit and records its version in conf.xml
+// only once the files are in place, so a failed update is offered again.
+void UpdateRun::clientUnpacked(const QString& version)
+{
+    if (!UpdaterHandoff::prepareUpdater()) {
+        fail(client, {UpdateFailure::Reason::UpdaterPreparation,
+                      QDir::toNativeSeparators(appDir() + UpdaterHandoff::updaterName()), QString()});
+        return;
+    }
+    QSaveFile record(stagedVersionPath());
+    if (!record.open(QIODevice::WriteOnly) || record.write(version.toUtf8()) < 0
+        || !record.commit()) {
+        abandonUpdate(QStringLiteral("cannot write '%1'").arg(stagedVersionPath()));
+        fail(client, {lacksSpace(kindFolder(client), 1) ? UpdateFailure::Reason::DiskFull
+                                                        : UpdateFailure::Reason::CannotWrite,
+                      QDir::toNativeSeparators(stagedVersionPath()), QString()});
+        return;
+    }
+    UpdaterHandoff::setUpdateReady();
+    CEF_LOG_INFO(QStringLiteral("Update Info: client %1 staged, restart offered").arg(version));
+    setState(client, State::Staged);
+}
+
+void UpdateRun::pageUnpacked(const QString& version)
+{
+    setState(page, State::Installing);
+    QPointer<UpdateRun> self(this);
+    PagePackageInstaller installer(PagePackageInstaller::defaultFolders());
+    const bool installed = installer.install();
+    if (!self)
+        return;  // the run went while the installer waited for the user
+    if (!installed) {
+        fail(page, installer.failure());
+        return;
+    }
+    recordVersion(page, version);
+    setState(page, State::Installed);
+    host.pagePackageInstalled();
+}
+
+// The verified package is copied to the recovery place before anything is sent to the
+// keyboard, so that a flash cut off halfway, even the first one, can be finished at the next
+// start from a package that is verified again.
+bool UpdateRun::keepFirmwareForRecovery()
+{
+    const QString kept = keptFirmwarePackagePath();
+    return QDir().mkpath(QFileInfo(kept).absolutePath())
+           && platform::copyFileReplacing(verifiedFirmwarePackage(), kept)
+                  == platform::CopyResult::Copied;
+}
+
+void UpdateRun::firmwareUnpacked(const QString& version)
+{
+    const LibdcEntryPoints* deviceEntries = host.deviceEntryPoints();
+    if (!deviceEntries || host.firstHardwareId().isEmpty()) {
+        fail(firmware, {UpdateFailure::Reason::NoKeyboard, QString(), QString()});
+        return;
+    }
+    if (!keepFirmwareForRecovery()) {
+        fail(firmware, {UpdateFailure::Reason::CannotWrite,
+                        QDir::toNativeSeparators(keptFirmwarePackagePath()), QString()});
+        return;
+    }
+    lastFlashText = FirmwareFlasher::flashingText();
+    CEF_LOG_INFO(QStringLiteral("Update Info: writing firmware %1 into the keyboard").arg(version));
+    setState(firmware, State::Flashing);
+    emit flashingStarted();
+    QPointer<UpdateRun> self(this);
+    FirmwareFlasher flasher(*deviceEntries, [self](const QString& text) {
+        if (!self)
+            return;
+        self->lastFlashText = text;
+        emit self->changed();
+    });
+    const FirmwareFlasher::Outcome outcome =
+        flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath());
+    if (!self)
+        return;
+    switch (outcome) {
+    case FirmwareFlasher::Outcome::Verified:
+        recordVersion(firmware, version);
+        setState(firmware, State::Installed);
+        return;
+    case FirmwareFlasher::Outcome::NotStarted:
+        fail(firmware, {UpdateFailure::Reason::NoKeyboard, QString(), QString()});
+        return;
+    case FirmwareFlasher::Outcome::UpdateModeMissing:
+    case FirmwareFlasher::Outcome::Failed:
+        fail(firmware, {UpdateFailure::Reason::Firmware, lastFlashText, QString()});
+        return;
+    }
+}
