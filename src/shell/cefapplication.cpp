@@ -232,7 +232,8 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
     FirmwareRecovery::recover(devices_->entryPoints(), PackageSignature::readKeyFile(),
                               [this](const QString& title, const QString& text) {
                                   showTrayMessage(title, text);
-                              });
+                              },
+                              {}, confValue(QStringLiteral("language")));
     refreshDevices();
 }
 

@@ -4,6 +4,7 @@
 #include "log/cef_log.h"
 #include "update/packageunpacker.h"
 #include "update/updaterun.h"
+#include "update/updatetexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +13,11 @@ namespace FirmwareRecovery {
 
 namespace {
 
-void tellOutcome(const Tell& tell, bool verified)
+void tellOutcome(const Tell& tell, bool verified, const QString& languageCode)
 {
+    const UpdateTexts texts(languageCode);
     tell(QStringLiteral("ZQA300"),
-         verified ? QStringLiteral("The keyboard's firmware update was interrupted; it has been "
-                                   "completed and the keyboard restarted.")
-                  : QStringLiteral("The keyboard is still in firmware-update mode and its "
-                                   "firmware could not be written again. Please run the update "
-                                   "again."));
+         texts.text(verified ? UpdateTexts::Recovered : UpdateTexts::RecoveryFailed));
 }
 
 // The kept package, verified and unpacked into the firmware's ready folder.
@@ -51,13 +49,13 @@ bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
 }
 
 bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             const std::function<void(int)>& wait)
+             const std::function<void(int)>& wait, const QString& languageCode)
 {
     CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
                  "firmware again");
     QString imagePath;
     if (!unpackKeptPackage(publicKeyPem, &imagePath)) {
-        tellOutcome(tell, false);
+        tellOutcome(tell, false, languageCode);
         return false;
     }
     FirmwareFlasher flasher(
@@ -66,7 +64,7 @@ bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
     const bool verified = flasher.rewriteFirmware(imagePath) == FirmwareFlasher::Outcome::Verified;
     CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered")
                           : QStringLiteral("Firmware: keyboard recovery failed"));
-    tellOutcome(tell, verified);
+    tellOutcome(tell, verified, languageCode);
     return verified;
 }
 

@@ -134,6 +134,8 @@ QByteArray HttpDownload::curlProxyUrl(const QNetworkProxy& proxy)
 void HttpDownload::start(const QUrl& url, const RawHeaders& requestHeaders)
 {
     Q_ASSERT(!multi);
+    // A transfer that began with http(s) and ends on an unsupported scheme was redirected there.
+    allowedScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     multi = curl_multi_init();
     easy = curl_easy_init();
     if (!multi || !easy || !configure(url, requestHeaders)) {
@@ -358,7 +360,7 @@ void HttpDownload::collectResult()
         const CURLcode result = message->data.result;
         if (result != CURLE_OK) {
             refusedRedirect = result == CURLE_TOO_MANY_REDIRECTS
-                              || (result == CURLE_UNSUPPORTED_PROTOCOL && redirectCount() > 0);
+                              || (result == CURLE_UNSUPPORTED_PROTOCOL && allowedScheme);
             error = QString::fromUtf8(errorBuffer.constData());
             if (error.isEmpty())
                 error = QString::fromUtf8(curl_easy_strerror(result));
@@ -370,14 +372,6 @@ void HttpDownload::collectResult()
             emit ended(result == CURLE_OK);
         return;
     }
-}
-
-long HttpDownload::redirectCount() const
-{
-    long count = 0;
-    if (easy)
-        curl_easy_getinfo(easyOf(easy), CURLINFO_REDIRECT_COUNT, &count);
-    return count;
 }
 
 void HttpDownload::release()

@@ -86,7 +86,6 @@ private:
     static void dropNotifiers(const QPair<QSocketNotifier*, QSocketNotifier*>& pair);
     void drive(int socket, int events);
     void collectResult();
-    long redirectCount() const;
     void release();
     bool configure(const QUrl& url, const RawHeaders& requestHeaders);
 
@@ -101,6 +100,7 @@ private:
     bool aborted = false;
     bool insideCurl = false;
     bool refusedRedirect = false;
+    bool allowedScheme = false;
     QString error;
     QByteArray errorBuffer;
 };

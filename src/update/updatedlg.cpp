@@ -212,6 +212,8 @@ void updateDlg::showRunState()
     if (stack->currentIndex() != 1 && !updateRun->kinds().isEmpty())
         stack->setCurrentIndex(1);
     lb_install->setText(lines.join(QLatin1Char('\n')));
+    // A bar left at its last value under a failure would read as success.
+    pb_install->setVisible(busy || !updateRun->anyFailed());
     retryButton->setVisible(updateRun->anyFailed());
     closeButton->setVisible(updateRun->anyFailed() || updateRun->settled());
 }
@@ -231,6 +233,7 @@ void updateDlg::showFlashing()
     stack->setCurrentIndex(1);
     lb_install->setText(texts.firmwareText(updateRun->flashText()));
     pb_install->setRange(0, 0);  // busy for as long as the keyboard is written
+    pb_install->show();
     retryButton->hide();
     closeButton->hide();
     btn_closeSetuper->setEnabled(false);

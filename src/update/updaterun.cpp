@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -185,25 +186,22 @@ void UpdateRun::startKind(const QString& kind)
     const quint64 generation = ++entry.generation;
     entry.failure = UpdateFailure();
     setState(kind, State::Downloading);
-    QThread* previous = liveDownloads().value(kind);
-    if (previous) {
-        // Joined without waiting: the new download starts when the old thread has ended.
-        connect(previous, &QThread::finished, this,
-                [this, kind, generation] { launch(kind, generation); });
-        if (!previous->isFinished())
-            return;
-    }
     launch(kind, generation);
 }
 
+// Starts the download once no thread of this kind is left in the process. A thread goes
+// (deleteLater from its finished()) on the GUI thread, so waiting for its destroyed() has no
+// race with the check before it.
 void UpdateRun::launch(const QString& kind, quint64 generation)
 {
     Kind& entry = entries[kind];
     if (entry.generation != generation || entry.downloader || entry.state != State::Downloading)
         return;
-    QThread* previous = liveDownloads().value(kind);
-    if (previous && previous->isRunning())
-        return;  // its finished() calls again
+    if (QThread* previous = liveDownloads().value(kind)) {
+        connect(previous, &QObject::destroyed, this,
+                [this, kind, generation] { launch(kind, generation); });
+        return;
+    }
     auto* thread = new QThread;
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     auto* downloader = new PsUpdateDownloader(thread, entry.url, kind, host.packageKey());
@@ -294,6 +292,11 @@ void UpdateRun::clientUnpacked(const QString& version)
 void UpdateRun::pageUnpacked(const QString& version)
 {
     setState(page, State::Installing);
+    if (flashing()) {
+        pageDeferred = true;
+        deferredPageVersion = version;
+        return;
+    }
     QPointer<UpdateRun> self(this);
     PagePackageInstaller installer(PagePackageInstaller::defaultFolders());
     const bool installed = installer.install();
@@ -346,6 +349,10 @@ void UpdateRun::firmwareUnpacked(const QString& version)
         flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath());
     if (!self)
         return;
+    if (pageDeferred) {
+        pageDeferred = false;
+        QTimer::singleShot(0, this, [this, version = deferredPageVersion] { pageUnpacked(version); });
+    }
     switch (outcome) {
     case FirmwareFlasher::Outcome::Verified:
         recordVersion(firmware, version);

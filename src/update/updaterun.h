@@ -97,4 +97,8 @@ private:
     QStringList order;
     QHash<QString, Kind> entries;
     QString lastFlashText;
+    // A page package that arrived while the keyboard was written waits for the flash to end:
+    // its installation may ask the user, and a question must never hold up a flash.
+    QString deferredPageVersion;
+    bool pageDeferred = false;
 };

@@ -82,6 +82,24 @@ const Row texts[UpdateTexts::IdCount] = {
     {"Firmware", "固件", "韌體", "Firmware", "ファームウェア", "прошивка", "펌웨어"},
     {"%1 update failed: %2", "%1更新失败：%2", "%1更新失敗：%2", "%1: Aktualisierung fehlgeschlagen. %2",
      "%1の更新に失敗しました：%2", "Обновление не выполнено (%1): %2", "%1 업데이트 실패: %2"},
+    {"The keyboard's firmware update was interrupted; it has been completed and the keyboard "
+     "restarted.",
+     "键盘固件更新曾被中断，现已完成，键盘已重新启动。", "鍵盤韌體更新曾被中斷，現已完成，鍵盤已重新啟動。",
+     "Das Firmware-Update der Tastatur wurde unterbrochen; es ist jetzt abgeschlossen und die "
+     "Tastatur neu gestartet.",
+     "中断されていたキーボードのファームウェア更新を完了し、キーボードを再起動しました。",
+     "Прерванное обновление прошивки клавиатуры завершено, клавиатура перезапущена.",
+     "중단되었던 키보드 펌웨어 업데이트를 완료하고 키보드를 다시 시작했습니다."},
+    {"The keyboard is still in firmware-update mode and its firmware could not be written again. "
+     "Please run the update again.",
+     "键盘仍处于固件更新模式，固件未能重新写入。请重新运行更新。",
+     "鍵盤仍處於韌體更新模式，韌體未能重新寫入。請重新執行更新。",
+     "Die Tastatur ist noch im Firmware-Update-Modus, und ihre Firmware konnte nicht erneut "
+     "geschrieben werden. Bitte führen Sie das Update erneut aus.",
+     "キーボードはファームウェア更新モードのままで、ファームウェアを書き直せませんでした。もう一度更新してください。",
+     "Клавиатура всё ещё в режиме обновления прошивки, прошивку не удалось записать заново. "
+     "Запустите обновление ещё раз.",
+     "키보드가 아직 펌웨어 업데이트 모드이며 펌웨어를 다시 기록하지 못했습니다. 업데이트를 다시 실행하십시오."},
 };
 
 using Reason = UpdateFailure::Reason;

@@ -34,6 +34,8 @@ public:
         KindPage,
         KindFirmware,
         FailedFormat,     // %1: the kind's word, %2: why
+        Recovered,        // an interrupted firmware update was finished at start-up
+        RecoveryFailed,
         IdCount
     };
 

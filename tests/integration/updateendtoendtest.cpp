@@ -265,6 +265,14 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QVERIFY(readFile(app("Resources/profiles/conf.xml")).contains("version=\"1.0.0\""));
     QCOMPARE(readFile(app("tupdates/client/staged-version")), QByteArray("2.0.0"));
 
+    // While the keyboard is written the program refuses to end (SIGTERM works like Exit); a
+    // page package that arrives meanwhile waits for the flash.
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: writing firmware 2.0.0"), 40000);
+    velk.terminate();
+    QTRY_VERIFY2_WITH_TIMEOUT(log().contains("Application Info: exit refused while flashing"),
+                              qPrintable(log()), 10000);
+    QCOMPARE(velk.state(), QProcess::Running);
+
     // The page package: a new sub-folder, a replaced file, the replaced profile kept.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: page package installed"), 30000);
     QCOMPARE(readFile(app("view/img/new/key.txt")), QByteArray("a new folder"));
@@ -274,12 +282,6 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QCOMPARE(backups.size(), 1);
     QCOMPARE(readFile(app("tupdates/backup/" + backups.first() + "/xml/configuration.xml")),
              oldConfiguration);
-
-    // While the keyboard is written the program refuses to end (SIGTERM works like Exit).
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: writing firmware 2.0.0"), 40000);
-    velk.terminate();
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Application Info: exit refused while flashing"), 10000);
-    QCOMPARE(velk.state(), QProcess::Running);
 
     // The firmware: written, verified by the keyboard (CRC-32) and started with its version.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("bytes written and verified"), 40000);

@@ -125,9 +125,11 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
     const LibdcEntryPoints& entries = handler.entryPoints();
     QTRY_VERIFY_WITH_TIMEOUT(FirmwareRecovery::isNeeded(entries, false), 10000);
     QStringList told;
-    QVERIFY(FirmwareRecovery::recover(entries, host.key,
-                                      [&told](const QString&, const QString& text) { told << text; }));
-    QCOMPARE(told.size(), 1);
+    QVERIFY(FirmwareRecovery::recover(
+        entries, host.key, [&told](const QString&, const QString& text) { told << text; }, {},
+        "de-DE"));
+    QCOMPARE(told, QStringList{"Das Firmware-Update der Tastatur wurde unterbrochen; es ist jetzt "
+                               "abgeschlossen und die Tastatur neu gestartet."});
     QCOMPARE(TestPackages::readFile(simulator.stateDir() + "/devices/ZQA300/firmware.bin"),
              firmwareData());
 }

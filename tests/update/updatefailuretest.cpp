@@ -121,6 +121,8 @@ private:
     std::unique_ptr<UpdateServerProcess> stalling;
     std::unique_ptr<UpdateServerProcess> slow;
     NginxServer nginx{"    location /loop { return 302 /loop; }\n"
+                      "    location /moved { return 302 /pkg/html.bin; }\n"
+                      "    location /elsewhere { return 302 ftp://127.0.0.1/html.bin; }\n"
                       "    location /broken { return 500; }\n"};
     QByteArray bigPackage;
     QByteArray firmwarePackage;
@@ -169,6 +171,7 @@ void UpdateFailureTest::initTestCase()
     QVERIFY(server->start() && noContent->start() && stalling->start() && slow->start());
     QString error;
     QVERIFY2(nginx.start(&error), qPrintable(error));
+    QVERIFY(TestPackages::writeFile(nginx.packagesFolder() + "/html.bin", good));
 }
 
 void UpdateFailureTest::cleanupTestCase()
@@ -243,6 +246,11 @@ void UpdateFailureTest::eachFailureSaysWhyAndChangesNothing_data()
         << "Page update failed: the update server redirected too often or to an address that "
            "is not http or https."
         << "";
+    QTest::newRow("redirect to another scheme")
+        << "" << nginx.url("/elsewhere") << "" << Setup::None
+        << "Page update failed: the update server redirected too often or to an address that "
+           "is not http or https."
+        << "";
     QTest::newRow("404")
         << "" << nginx.url("/pkg/missing.bin") << "" << Setup::None
         << "Page update failed: the update server answered with status 404; nothing was "
@@ -279,6 +287,8 @@ void UpdateFailureTest::eachFailureSaysWhyAndChangesNothing_data()
         << "";
     QTest::newRow("everything installed") << "" << at("html.bin") << "" << Setup::None
                                           << "Update Complete" << "success";
+    QTest::newRow("everything installed, through a redirect")
+        << "" << nginx.url("/moved") << "" << Setup::None << "Update Complete" << "";
 }
 
 void UpdateFailureTest::eachFailureSaysWhyAndChangesNothing()
