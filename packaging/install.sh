@@ -250,6 +250,14 @@ set_client_version() {
     mv -f "$conf.zqa300-new" "$conf"
 }
 
+# A kept configuration gets the settings this release added, with this release's values; every
+# value the user's file holds stays (the Updater merges it, keeping the old file beside it).
+merge_configuration() {
+    local conf=$1
+    "$here/Updater" -merge-conf "$here/Resources/profiles/conf.xml" "$conf" ||
+        say "Note: the new settings of this release could not be added to $conf; it was kept as it was."
+}
+
 # Files an earlier version shipped and this one does not, the user's own excepted.
 remove_dropped_files() {
     local prefix=$1 relative dropped=()
@@ -264,7 +272,7 @@ remove_dropped_files() {
 # the old ones: a failed copy leaves the installed program as it was, and no file is ever half
 # written. The user's documents and settings stay.
 copy_program() {
-    local prefix=$1 staging=$1/.zqa300-new relative kept=()
+    local prefix=$1 staging=$1/.zqa300-new relative kept=() kept_conf=
     rm -rf -- "$staging"
     mkdir -p "$staging"
     (cd "$here" && xargs -d '\n' -a setup/files.txt cp --parents --preserve=mode -t "$staging" --) ||
@@ -272,13 +280,17 @@ copy_program() {
     while IFS= read -r relative; do
         if is_user_file "$relative" && [ -f "$prefix/$relative" ]; then
             kept+=("$staging/$relative")
+            [ "$relative" = Resources/profiles/conf.xml ] && kept_conf=1
         fi
     done <"$here/setup/files.txt"
     [ ${#kept[@]} -eq 0 ] || rm -f -- "${kept[@]}"
     remove_dropped_files "$prefix"
     cp -al --remove-destination "$staging/." "$prefix/"
     rm -rf -- "$staging"
-    [ -f "$prefix/Resources/profiles/conf.xml" ] && set_client_version "$prefix/Resources/profiles/conf.xml"
+    if [ -f "$prefix/Resources/profiles/conf.xml" ]; then
+        [ -n "$kept_conf" ] && merge_configuration "$prefix/Resources/profiles/conf.xml"
+        set_client_version "$prefix/Resources/profiles/conf.xml"
+    fi
     return 0
 }
 

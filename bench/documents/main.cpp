@@ -3,6 +3,7 @@
 // peak memory each needs. The two alternate in rounds so that both see the same load.
 //
 //   bench_documents [rounds] [--dispatcher-only]
+//   bench_documents --history [rounds]     (historybench.h)
 //
 // (default 5 rounds; the page needs a display: run under tests/common/xvfb-test.sh).
 // --dispatcher-only sends the requests straight to the dispatcher, without page or display,
@@ -29,6 +30,7 @@
 // while, all above what the process held before the document was first opened (so the cached
 // text and a parsed document kept count).
 
+#include "historybench.h"
 #include "procstatus.h"
 #include "programpage.h"
 #include "stats.h"
@@ -272,11 +274,18 @@ int main(int argc, char** argv)
 {
     int rounds = 5;
     bool dispatcherOnly = false;
+    bool history = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dispatcher-only") == 0)
             dispatcherOnly = true;
+        else if (std::strcmp(argv[i], "--history") == 0)
+            history = true;
         else if (atoi(argv[i]) > 0)
             rounds = atoi(argv[i]);
+    }
+    if (history) {
+        QCoreApplication app(argc, argv);
+        return runHistoryBench(rounds == 5 ? 60 : rounds, &profileDocument);
     }
     if (!dispatcherOnly)
         prepareWebEngine();

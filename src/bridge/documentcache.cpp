@@ -1,5 +1,6 @@
 #include "documentcache.h"
 
+#include "bridge/documenthistory.h"
 #include "bridge/utf8text.h"
 #include "log/cef_log.h"
 #include "platform/textfile.h"
@@ -15,13 +16,11 @@ const std::string kNoText;
 
 } // namespace
 
-bool DocumentCache::open(const QString& path)
+std::optional<std::string> DocumentCache::readDocument(const QString& path)
 {
-    if (documentCache.contains(path))
-        return true;
     std::optional<std::string> text = platform::readFileBytes(path);
     if (!text)
-        return false;
+        return std::nullopt;
     if (utf8text::isPlain(*text)) {
         // The text file reader decodes, then drops every carriage return; in well-formed UTF-8
         // a carriage return byte is always the character, so dropping the bytes is the same.
@@ -30,11 +29,41 @@ bool DocumentCache::open(const QString& path)
         // What is no UTF-8, and byte order marks, are read as the text file reader reads them.
         const std::optional<QString> decoded = platform::readTextFile(path);
         if (!decoded)
-            return false;
+            return std::nullopt;
         text = decoded->toStdString();
     }
+    return text;
+}
+
+bool DocumentCache::open(const QString& path)
+{
+    if (documentCache.contains(path))
+        return true;
+    std::optional<std::string> text = readDocument(path);
+    if (!text)
+        return false;
     documentCache[path] = Entry{std::move(*text), ++lastRevision_};
     return true;
+}
+
+bool DocumentCache::reload(const QString& path)
+{
+    std::optional<std::string> text = readDocument(path);
+    if (!text)
+        return false;
+    documentCache[path] = Entry{std::move(*text), ++lastRevision_};
+    modifiedDocuments.removeAll(path);
+    return true;
+}
+
+void DocumentCache::forgetUnmodified()
+{
+    for (auto entry = documentCache.begin(); entry != documentCache.end();) {
+        if (modifiedDocuments.contains(entry.key()))
+            ++entry;
+        else
+            entry = documentCache.erase(entry);
+    }
 }
 
 QString DocumentCache::text(const QString& path) const
@@ -85,15 +114,27 @@ bool DocumentCache::flushDocuments()
     if (documentCache.isEmpty())
         return true;
     for (const QString& path : qAsConst(modifiedDocuments)) {
-        const std::string& text = utf8(path);
-        // The old document stays in place until the new one is complete on disk.
-        if (!platform::writeUtf8TextFileAtomically(
-                path, QByteArray::fromRawData(text.data(), int(text.size())))) {
+        if (!write(path)) {
             CEF_LOG_INFO(QStringLiteral("flushDocuments stopped: cannot write %1").arg(path));
             return false;
         }
     }
     modifiedDocuments.clear();
+    return true;
+}
+
+bool DocumentCache::write(const QString& path)
+{
+    // The version on disk gets its name in the history before anything replaces it.
+    if (keepsHistory_ && !DocumentHistory::keep(path))
+        return false;
+    const std::string& text = utf8(path);
+    // The old document stays in place until the new one is complete on disk.
+    if (!platform::writeUtf8TextFileAtomically(
+            path, QByteArray::fromRawData(text.data(), int(text.size()))))
+        return false;
+    if (keepsHistory_)
+        DocumentHistory::prune(path);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <string>
 
 class DocumentCache {
@@ -41,16 +42,30 @@ public:
     void copy(const QString& source, const QString& target);
 
     // Writes every modified document, in order, each through a temporary file renamed over the
-    // target. Stops at the first file that cannot be written and then keeps the whole list (the
-    // ones already written are written again next time); clears it when all were written.
-    // Returns false when it stopped early. Nothing happens while the cache is empty.
+    // target, after the file it replaces got its name in the document's history (unless the
+    // history is off). Stops at the first file that cannot be kept or written and then keeps the
+    // whole list (the ones already written are written again next time); clears it when all
+    // were written. Returns false when it stopped early. Nothing happens while the cache is
+    // empty.
     bool flushDocuments();
+    // Whether writes keep the replaced versions (DocumentHistory); on unless switched off.
+    void setKeepsHistory(bool keeps) { keepsHistory_ = keeps; }
+
+    // Drops every entry that holds no unsaved change, so the next command reads its file anew
+    // (after files were replaced on disk, by a page package for example).
+    void forgetUnmodified();
+
+    // Reads the file at path again into the cache (an entry that was there is replaced and is
+    // no longer modified). False when the file cannot be opened; the cache is then unchanged.
+    bool reload(const QString& path);
 
     // Every cached text by path, decoded.
     QMap<QString, QString> documents() const;
     const QList<QString>& modified() const { return modifiedDocuments; }
 
 private:
+    static std::optional<std::string> readDocument(const QString& path);
+    bool write(const QString& path);
     void replace(const QString& path, std::string utf8);
 
     struct Entry {
@@ -61,4 +76,5 @@ private:
     QMap<QString, Entry> documentCache;
     QList<QString> modifiedDocuments;
     quint64 lastRevision_ = 0;
+    bool keepsHistory_ = true;
 };

@@ -7,6 +7,7 @@
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int kProfileDoubleClickTime = 970;
 
 const char* const kModifyProfileFailed = "modifyProfile load xml file failed!";
 const char* const kReplaceFailed = "modifyReplaceProfile load xml file failed!";
+const char* const kSaveFailed = "save xml failed!";
 
 QString member(const QVariantMap& args, const char* name)
 {
@@ -26,6 +28,17 @@ QString member(const QVariantMap& args, const char* name)
 std::string utf8(const QVariantMap& args, const char* name)
 {
     return member(args, name).toStdString();
+}
+
+// Parses text into document: true when all of it parsed. Text of nothing but white space is an
+// empty sub-tree.
+bool parsesWhole(pugi::xml_document& document, const std::string& text)
+{
+    const pugi::xml_parse_result result = document.load_string(text.c_str());
+    if (result)
+        return true;
+    return result.status == pugi::status_no_document_element
+        && text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 class DocumentCommands {
@@ -180,11 +193,21 @@ void DocumentCommands::modifyProfile(const QVariantMap& args, const BridgeCallba
 
 void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCallback& callback)
 {
+    const char* const failure = "modifyProfileEx load xml file failed!";
+    const std::string text = utf8(args, "subTreeString");
     pugi::xml_document subTree;
-    subTree.load_string(utf8(args, "subTreeString").c_str()); // what parsed is used as it is
     const QString key = documents_.key(member(args, "filePath"));
-    std::unique_ptr<pugi::xml_document> document =
-        edit(key, callback, "modifyProfileEx load xml file failed!");
+    if (!open(key, callback, failure))
+        return;
+    // A sub-tree that does not parse would empty the matches: the document stays as it is.
+    if (!parsesWhole(subTree, text)) {
+        CEF_LOG_INFO(QStringLiteral("modifyProfileEx: the sub-tree for %1 does not parse; %2 "
+                                    "left unchanged")
+                         .arg(member(args, "xpath"), key));
+        fail(callback, failure);
+        return;
+    }
+    std::unique_ptr<pugi::xml_document> document = edit(key, callback, failure);
     if (!document)
         return;
     const auto matches = PageDocuments::selectNodes(*document, member(args, "xpath"));
@@ -197,7 +220,7 @@ void DocumentCommands::modifyProfileEx(const QVariantMap& args, const BridgeCall
             subTree.remove_child(child);
         }
     }
-    storeEdit(key, std::move(document), callback, "modifyProfileEx load xml file failed!",
+    storeEdit(key, std::move(document), callback, failure,
               QStringLiteral("modifyProfileEx success"));
 }
 
@@ -250,9 +273,17 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
         return;
     }
     const pugi::xml_node copied = PageDocuments::selectNode(*source, member(args, "srcXpath"));
+    if (!copied) {
+        // Nothing to put in the node's place: it stays rather than just going.
+        CEF_LOG_INFO(QStringLiteral("modifyReplaceProfile: \"%1\" matches nothing in %2; %3 "
+                                    "left unchanged")
+                         .arg(member(args, "srcXpath"), sourceKey, targetKey));
+        fail(callback, kReplaceFailed);
+        return;
+    }
     const pugi::xml_node replaced = PageDocuments::selectNode(*target, member(args, "desXpath"));
     pugi::xml_node parent = replaced.parent();
-    // The copy takes the replaced node's place; with no source match the node just goes.
+    // The copy takes the replaced node's place.
     if (replaced == parent.first_child()) {
         parent.remove_child(replaced);
         parent.prepend_copy(copied);
@@ -280,14 +311,22 @@ void DocumentCommands::modifyReplaceProfileEx(const QVariantMap& args,
         fail(callback, kReplaceFailed);
         return;
     }
-    const pugi::xml_node profile = imported.first_child();
+    const pugi::xml_node profile = imported.document_element();
     pugi::xml_node node = PageDocuments::selectNode(*target, member(args, "desXpath"));
-    if (node) {
-        while (pugi::xml_node child = node.first_child())
-            node.remove_child(child);
-        for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
-            node.append_copy(child);
+    // Only an export of the same kind of node fills it: a file holding anything else (another
+    // program's XML, an export of nothing) is refused before it empties the node.
+    if (!node || !profile || std::strcmp(profile.name(), node.name()) != 0) {
+        CEF_LOG_INFO(QStringLiteral("modifyReplaceProfileEx: %1 holds no exported <%2>; %3 left "
+                                    "unchanged")
+                         .arg(member(args, "srcFilePath"), QString::fromUtf8(node.name()),
+                              targetKey));
+        fail(callback, kReplaceFailed);
+        return;
     }
+    while (pugi::xml_node child = node.first_child())
+        node.remove_child(child);
+    for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling())
+        node.append_copy(child);
     storeEdit(targetKey, std::move(target), callback, kReplaceFailed,
               QStringLiteral("modifyReplaceProfile success"));
 }
@@ -327,8 +366,13 @@ void DocumentCommands::queryHexByte(const QVariantMap& args, const BridgeCallbac
 void DocumentCommands::savexml(const QVariantMap&, const BridgeCallback& callback)
 {
     DocumentCache& cache = documents_.cache();
-    if (cache.isEmpty() || !cache.flushDocuments())
+    if (cache.isEmpty())
         return;
+    // A write that fails is answered, so the page can tell the user that nothing was saved.
+    if (!cache.flushDocuments()) {
+        bridge::answerFailure(callback, QString::fromLatin1(kSaveFailed));
+        return;
+    }
     bridge::answerSuccess(callback, QStringLiteral("save xml success"));
 }
 

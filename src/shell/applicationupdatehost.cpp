@@ -51,3 +51,9 @@ QByteArray ApplicationUpdateHost::packageKey() const
 {
     return PackageSignature::readKeyFile();
 }
+
+void ApplicationUpdateHost::pagePackageInstalled()
+{
+    if (velk* window = application.mainWindow())
+        window->reloadPage();
+}

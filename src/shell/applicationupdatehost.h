@@ -18,6 +18,7 @@ public:
     void setConfText(const QString& text) override;
     void writeConfText() override;
     QByteArray packageKey() const override;
+    void pagePackageInstalled() override;
 
 private:
     cefApplication& application;

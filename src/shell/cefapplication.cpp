@@ -253,9 +253,14 @@ bool cefApplication::refuseExitWhileFlashing()
 
 void cefApplication::on_closeApp()
 {
-    if (refuseExitWhileFlashing())
+    if (closing_ || refuseExitWhileFlashing())
         return;
-    if (mainWindow_)
-        mainWindow_->flushDocuments();
+    if (mainWindow_ && !mainWindow_->writeOutAtExit()) {
+        // Shown before the program (and its tray icon) goes.
+        closing_ = true;
+        showTrayMessage(QStringLiteral("ZQA300"), mainWindow_->unsavedNotice());
+        QTimer::singleShot(kUnsavedNoticeMs, this, [] { requestQuit(); });
+        return;
+    }
     requestQuit();
 }

@@ -73,6 +73,8 @@ private:
     ApplicationUpdateHost* updateHost_ = nullptr;
     UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;
+    bool closing_ = false; // the quit waits for the user to see that documents were not saved
+    static constexpr int kUnsavedNoticeMs = 4000;
 };
 
 // The one application object; null before startShell.

@@ -2,10 +2,13 @@
 
 #include "bridge/devicecommands.h"
 #include "bridge/documentcommands.h"
+#include "bridge/documenthistory.h"
+#include "bridge/documenthistorycommands.h"
 #include "bridge/macrocommands.h"
 #include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
+#include "log/cef_log.h"
 #include "monitor/monitorowner.h"
 #include "bridge/systemcommands.h"
 #include "platform/mousesettings.h"
@@ -21,6 +24,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDesktopWidget>
+#include <QFileInfo>
 #include <QPalette>
 #include <QResizeEvent>
 
@@ -124,6 +128,8 @@ void velk::registerCommands()
     registerDocumentCommands(dispatcher_, documents_,
                              QCoreApplication::applicationDirPath() + QLatin1Char('/'),
                              [this](int milliseconds) { doubleClickTime_.apply(milliseconds); });
+    registerDocumentHistoryCommands(dispatcher_, documents_,
+                                    QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     registerMacroCommands(dispatcher_, *macroRecorder_);
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{&cefApplication::devicesHandler, [] {
@@ -188,6 +194,45 @@ void velk::setupTray()
 void velk::flushDocuments()
 {
     documents_.flushDocuments();
+}
+
+void velk::reloadPage()
+{
+    if (documents_.flushDocuments())
+        documents_.forgetUnmodified();
+    CEF_LOG_INFO(QStringLiteral("page loaded again: its files changed"));
+    reload_currentPage();
+}
+
+bool velk::writeOutAtExit()
+{
+    if (documents_.flushDocuments())
+        return true;
+    QStringList kept;
+    for (const QString& path : documents_.modified()) {
+        const std::optional<QString> version =
+            DocumentHistory::keepUnsaved(path, QByteArray::fromStdString(documents_.utf8(path)));
+        CEF_LOG_INFO(version ? QStringLiteral("%1 could not be written at exit; its text is kept as "
+                                              "%2 in %3")
+                                   .arg(path, *version, DocumentHistory::folderOf(path))
+                             : QStringLiteral("%1 could not be written at exit, nor kept aside")
+                                   .arg(path));
+        if (version)
+            kept.append(QFileInfo(path).fileName());
+    }
+    const bool chinese = appInstance
+        && appInstance->confValue(QStringLiteral("language")).startsWith(QLatin1String("zh"));
+    if (kept.isEmpty())
+        unsavedNotice_ = chinese ? QStringLiteral("无法保存配置的更改。")
+                                 : QStringLiteral("Your profile changes could not be saved.");
+    else
+        unsavedNotice_ = chinese
+            ? QStringLiteral("无法保存配置的更改（%1）。更改已另存，下次启动时可恢复。")
+                  .arg(kept.join(QStringLiteral(", ")))
+            : QStringLiteral("Your profile changes (%1) could not be saved. They were kept aside; "
+                             "the program offers them when it starts again.")
+                  .arg(kept.join(QStringLiteral(", ")));
+    return false;
 }
 
 bool velk::eventFilter(QObject* watched, QEvent* event)
@@ -307,9 +352,12 @@ void velk::onshowWidget()
 
 void velk::oncloseApp()
 {
-    if (appInstance && appInstance->refuseExitWhileFlashing())
+    // The application's quit: no exit while a keyboard is written, documents written first.
+    if (appInstance) {
+        appInstance->on_closeApp();
         return;
-    flushDocuments();
+    }
+    writeOutAtExit();
     requestQuit();
 }
 

@@ -40,6 +40,14 @@ public:
     void setupTray();
     void restartMonitor();
     void flushDocuments();
+    // The write-out when the program ends. Documents that cannot be written are kept as
+    // unsaved versions in their history (the page offers them at the next start) and logged;
+    // false then, with the message for the user in unsavedNotice().
+    bool writeOutAtExit();
+    QString unsavedNotice() const { return unsavedNotice_; }
+    // Loads the page again after its files changed on disk: pending edits are written first,
+    // and what the cache read before is read anew.
+    void reloadPage();
     void dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback);
     VelkWebView* webView() const { return webView_; }
     QRect savedGeometry() const { return savedGeometry_; }
@@ -95,6 +103,7 @@ private:
     WindowEdges* edges_ = nullptr;
     PopWidget* popup_ = nullptr;
     QRect savedGeometry_;
+    QString unsavedNotice_;
     MacroRecorder* macroRecorder_ = nullptr;
     std::unique_ptr<WindowSystemHost> systemHost_;
     BridgeDispatcher dispatcher_;

@@ -98,12 +98,42 @@ bool PagePackageInstaller::collect(QStringList& newFolders, QList<Copy>& copies)
             if (entry.isDir())
                 queue.enqueue(entry.filePath());
             else
-                copies.append({entry.filePath(),
-                               folders.view + QLatin1Char('/')
-                                   + root.relativeFilePath(entry.filePath())});
+                copies.append({entry.filePath(), root.relativeFilePath(entry.filePath())});
         }
     }
+    // Every staged file is known before any target is decided.
+    QStringList staged;
+    for (const Copy& copy : qAsConst(copies))
+        staged.append(copy.destination);
+    QList<Copy> installed;
+    for (const Copy& copy : qAsConst(copies)) {
+        const QString target = targetOf(copy.destination, folders.view, staged);
+        if (target.isEmpty())
+            CEF_LOG_INFO(QStringLiteral("Update Info: the user's %1 stays as it is").arg(copy.destination));
+        else
+            installed.append({copy.source, target});
+    }
+    copies = installed;
     return true;
+}
+
+QString PagePackageInstaller::targetOf(const QString& relative, const QString& view,
+                                       const QStringList& stagedRelatives)
+{
+    const QString document = QDir::cleanPath(relative);
+    const QString target = view + QLatin1Char('/') + document;
+    const QString xmlFolder = QStringLiteral("xml/");
+    if (!document.startsWith(xmlFolder) || !isProfileDocument(document))
+        return target;
+    if (document.startsWith(xmlFolder + QStringLiteral("history/")))
+        return QString();
+    const QString defaultSuffix = QStringLiteral(".default.xml");
+    if (document.endsWith(defaultSuffix, Qt::CaseInsensitive) || !QFileInfo::exists(target))
+        return target;
+    const QString shippedDefault = document.left(document.size() - 4) + defaultSuffix;
+    if (stagedRelatives.contains(shippedDefault))
+        return QString();
+    return view + QLatin1Char('/') + shippedDefault;
 }
 
 bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)

@@ -5,9 +5,10 @@
 // Retry (30 more tries) or Cancel (the staged package is dropped). Every installed file that
 // will be replaced is first checked the same way, so that a file in use stops the
 // installation before anything has changed. The pauses are timers on the event loop: the
-// GUI thread keeps turning while a locked file is waited for. Profile documents that
-// the package would overwrite are first copied to "tupdates/backup/<date-time>/", so an
-// update never loses the user's profiles. The staging folder goes in the end.
+// GUI thread keeps turning while a locked file is waited for. A package never overwrites the
+// user's documents under "xml/" (targetOf decides where each file goes); shipped documents it
+// does replace are first copied to "tupdates/backup/<date-time>/". The staging folder goes in
+// the end.
 #include "update/updatefailure.h"
 
 #include <QString>
@@ -49,6 +50,13 @@ public:
     QString backupFolder() const { return backupPath; }
     // A file the page keeps profiles in: an XML document.
     static bool isProfileDocument(const QString& path);
+    // Where the staged file at relative (its path below the package root) is installed, below
+    // view; empty when it is not installed. A document under "xml/" that the user already has
+    // stays the user's: the package's copy becomes the shipped default beside it
+    // ("xml/configuration.xml" -> "xml/configuration.default.xml"), unless the package brings
+    // that default itself. The documents' history ("xml/history/") is never written.
+    static QString targetOf(const QString& relative, const QString& view,
+                            const QStringList& stagedRelatives);
 
 private:
     struct Copy {

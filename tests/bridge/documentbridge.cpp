@@ -3,6 +3,7 @@
 #include "recordingcallback.h"
 
 #include "bridge/documentcommands.h"
+#include "bridge/documenthistorycommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@ DocumentBridge::DocumentBridge()
                                    root() + QStringLiteral("outside.xml"));
     registerDocumentCommands(dispatcher_, cache, appDir(),
                              [this](int milliseconds) { doubleClickTimes.append(milliseconds); });
+    registerDocumentHistoryCommands(dispatcher_, cache, appDir());
 }
 
 QString DocumentBridge::request(const QString& json)

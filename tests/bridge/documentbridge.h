@@ -1,5 +1,5 @@
 #pragma once
-// The document commands on a dispatcher of their own, over an application directory in a
+// The document commands and the history commands on a dispatcher of their own, over an application directory in a
 // temporary folder that holds copies of the fixture documents. "outside.xml" lies beside that
 // directory, readable but not below it. The double-click time is recorded, not set.
 

@@ -102,6 +102,23 @@ void TestDocumentCommands::commands_data()
         "ok:modifyProfileEx success", query(profile, "/root/lights"),
         "ok:<lights>\n\t<c />\n</lights>\n");
 
+    // A sub-tree that does not parse changes nothing; one of white space only empties.
+    const auto lightsSubTree = [&profile](const char* tree) {
+        return json({{"funcname", "modifyProfileEx"}, {"filePath", profile},
+                     {"xpath", "/root/lights"}, {"subTreeString", tree}});
+    };
+    row("replace children, sub-tree cut off", lightsSubTree("<c n=\"1\"/><c n="),
+        "failed:modifyProfileEx load xml file failed!", query(profile, "//light"),
+        QStringLiteral("ok:") + kLights);
+    row("replace children, sub-tree not XML", lightsSubTree("not xml"),
+        "failed:modifyProfileEx load xml file failed!", query(profile, "//light"),
+        QStringLiteral("ok:") + kLights);
+    row("replace children, sub-tree unclosed", lightsSubTree("<c><d></c>"),
+        "failed:modifyProfileEx load xml file failed!", query(profile, "//light"),
+        QStringLiteral("ok:") + kLights);
+    row("replace children, empty sub-tree", lightsSubTree(" \n"), "ok:modifyProfileEx success",
+        query(profile, "/root/lights"), "ok:<lights />\n");
+
     // Documents nest at most 1000 levels deep (/root/macro is at level 2).
     const auto nested = [](int levels) {
         return QStringLiteral("<n>").repeated(levels) + QStringLiteral("</n>").repeated(levels);
@@ -144,9 +161,10 @@ void TestDocumentCommands::commands_data()
     row("replace later child", replace("/library/profile", "/root/lights"),
         "ok:modifyReplaceProfile success", query(profile, "/root/*[2] | /root/*[3]"),
         QStringLiteral("ok:") + kImported + "<macro id=\"m\" />\n");
+    // A source that matches nothing leaves the node where it was.
     row("replace from nothing", replace("/none", "/root/lights"),
-        "ok:modifyReplaceProfile success", query(profile, "/root/*[2] | /root/lights"),
-        "ok:<macro id=\"m\" />\n");
+        "failed:modifyReplaceProfile load xml file failed!", query(profile, "//light"),
+        QStringLiteral("ok:") + kLights);
 
     row("reset", R"({"funcname":"resetProfile","srcFilePath":"other.xml","desFilePath":"profile.xml"})",
         "ok:resetProfile success", query(profile, "/library/profile | /root"),

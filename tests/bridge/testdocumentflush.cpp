@@ -1,8 +1,10 @@
 // Writing the cache out when it cannot finish: a file that cannot be written stops the write-out
 // with the files before it complete, the files after it untouched and the modified list whole;
-// a process killed while writing leaves each document whole, old or new.
+// a process killed while writing leaves each document whole, old or new, and its history
+// holding whole, listed versions only.
 
 #include "documentbridge.h"
+#include "bridge/documenthistory.h"
 #include "largedocument.h"
 #include "zqa_test.h"
 
@@ -65,7 +67,7 @@ void TestDocumentFlush::failedWriteOutKeepsWhatItHad()
     else
         QVERIFY(QDir().mkpath(blocked));
 
-    QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("none"));
+    QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("failed:save xml failed!"));
     QCOMPARE(DocumentBridge::readFile(keys.at(0)), bridge.cache.text(keys.at(0)).toUtf8());
     QCOMPARE(DocumentBridge::readFile(keys.at(2)), original);
     QCOMPARE(bridge.cache.modified(), keys);
@@ -106,6 +108,21 @@ void TestDocumentFlush::killedWriteOutLeavesWholeDocuments()
         QVERIFY2(onDisk == versions[0] || onDisk == versions[1] || onDisk == versions[2],
                  qPrintable(QStringLiteral("run %1 (seed %2): %3 bytes, not one whole version")
                                 .arg(run).arg(seed).arg(onDisk.size())));
+        // Every file in the history is a listed, whole version; the one the document replaced
+        // last is among them.
+        const QString history = DocumentHistory::folderOf(target);
+        const QList<DocumentHistory::Version> listed = DocumentHistory::versions(target);
+        QCOMPARE(listed.size(), QDir(history).entryList(QDir::Files | QDir::Hidden).size());
+        QVERIFY(listed.size() <= DocumentHistory::kKept + 1);
+        for (const DocumentHistory::Version& version : listed) {
+            const QByteArray kept = DocumentBridge::readFile(history + '/' + version.name);
+            QVERIFY2(kept == versions[0] || kept == versions[1] || kept == versions[2],
+                     qPrintable(QStringLiteral("run %1 (seed %2): version %3 is not whole")
+                                    .arg(run).arg(seed).arg(version.name)));
+        }
+        if (onDisk != versions[0])
+            QVERIFY2(!listed.isEmpty(), "a written document left no version of the one it replaced");
+        QVERIFY(QDir(history).removeRecursively());
         const QList<QByteArray> lines = loop.readAllStandardOutput().trimmed().split('\n');
         if (lines.last() == "writing")
             ++killedWhileWriting;

@@ -75,17 +75,20 @@ void TestProfileExport::exportThenImport()
     const QString target = bridge.root() + QStringLiteral("lights.pfd");
     QVERIFY(DocumentBridge::writeFile(target, QByteArray(4096, 'z')));
 
-    QCOMPARE(bridge.request(saveXmlAs("/root/lights", target)), QStringLiteral("ok:saveXmlAs success"));
+    QCOMPARE(bridge.request(saveXmlAs("/root/profile", target)), QStringLiteral("ok:saveXmlAs success"));
+    const QByteArray keys = "\t<key index=\"0\" code=\"0x01,%,0x03,%\" />\n"
+                            "\t<key index=\"1\" code=\"0x04,0x05\" />\n"
+                            "\t<key index=\"2\" code=\"0x01,0x02,0x03,0x04,%\" />\n";
     QCOMPARE(DocumentBridge::readFile(target),
-             exportFile(QByteArray(kDeclaration) + "<lights>\n\t<light id=\"1\" a=\"x\" b=\"y\" />\n"
-                        "\t<light id=\"2\" a=\"p\" />\n</lights>\n"));
+             exportFile(QByteArray(kDeclaration) + "<profile id=\"1\" name=\"Game\">\n" + keys
+                        + "</profile>\n"));
     QVERIFY(bridge.cache.modified().isEmpty());
 
     QCOMPARE(bridge.request(importInto(target, "/library/profile")),
              QStringLiteral("ok:modifyReplaceProfile success"));
     QCOMPARE(bridge.request(queryOther("/library/profile")),
-             QStringLiteral("ok:<profile id=\"9\" name=\"Imported\">\n\t<light id=\"1\" a=\"x\" b=\"y\" />\n"
-                            "\t<light id=\"2\" a=\"p\" />\n</profile>\n"));
+             QStringLiteral("ok:<profile id=\"9\" name=\"Imported\">\n") + QString::fromUtf8(keys)
+                 + QStringLiteral("</profile>\n"));
     QCOMPARE(bridge.cache.modified(), QList<QString>{bridge.path("other.xml")});
 }
 
@@ -104,7 +107,7 @@ void TestProfileExport::import_data()
     QTest::addColumn<QString>("profile"); // what /library/profile holds afterwards
 
     const QString failed = QStringLiteral("failed:modifyReplaceProfile load xml file failed!");
-    const QByteArray good = QByteArray(kDeclaration) + "<p x=\"1\">\n\t<k n=\"\xC3\xBC\" />\n\t<k />\n</p>\n";
+    const QByteArray good = QByteArray(kDeclaration) + "<profile x=\"1\">\n\t<k n=\"\xC3\xBC\" />\n\t<k />\n</profile>\n";
     QTest::newRow("built from the layout")
         << exportFile(good) << "ok:modifyReplaceProfile success"
         << QString::fromUtf8("ok:<profile id=\"9\" name=\"Imported\">\n\t<k n=\"\xC3\xBC\" />\n\t<k />\n</profile>\n");
@@ -112,10 +115,13 @@ void TestProfileExport::import_data()
     QTest::newRow("ends early") << exportFile(good).left(40) << failed << kOtherProfile;
     QTest::newRow("magic only") << bigEndian32(0x0A0B0C0D) << failed << kOtherProfile;
     QTest::newRow("empty") << QByteArray("") << failed << kOtherProfile;
-    QTest::newRow("not a document") << exportFile("<p><k></p>") << failed << kOtherProfile;
+    QTest::newRow("not a document") << exportFile("<profile><k></profile>") << failed << kOtherProfile;
+    // Only an exported profile fills a profile: anything else would empty it.
+    QTest::newRow("foreign root") << exportFile("<lights><k/></lights>") << failed << kOtherProfile;
+    QTest::newRow("export of nothing") << exportFile(kDeclaration) << failed << kOtherProfile;
     // Its text in the default format would hold 200 million tabs; nothing is imported.
     QTest::newRow("nested 20000 deep")
-        << exportFile("<p>" + QByteArray("<k>").repeated(20000) + QByteArray("</k>").repeated(20000) + "</p>")
+        << exportFile("<profile>" + QByteArray("<k>").repeated(20000) + QByteArray("</k>").repeated(20000) + "</profile>")
         << failed << kOtherProfile;
     QTest::newRow("no file") << QByteArray() << failed << kOtherProfile;
 }

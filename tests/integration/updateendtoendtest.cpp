@@ -97,6 +97,7 @@ private slots:
 private:
     bool prepareAppDir();
     bool buildPackages(const QString& into);
+    static QByteArray newConfiguration();
     bool startServer(const QStringList& arguments);
     void startVelk();
     QString log() const { return QString::fromUtf8(readFile(app("web.log"))); }
@@ -142,16 +143,20 @@ bool UpdateEndToEndTest::prepareAppDir()
 bool UpdateEndToEndTest::buildPackages(const QString& into)
 {
     const QString sources = work->filePath("sources");
-    // client: a new file and a replaced one
+    // client: a new file and a replaced one, and a configuration with a new setting, another
+    // value of one the user has, and a second keyboard
     if (!writeFile(sources + "/client/notes.txt", "notes of client 2.0.0")
-        || !writeFile(sources + "/client/docs/changes.txt", "2.0.0: everything"))
+        || !writeFile(sources + "/client/docs/changes.txt", "2.0.0: everything")
+        || !writeFile(sources + "/client/Resources/profiles/conf.xml", newConfiguration()))
         return false;
-    // html: the page with a sub-folder, a replaced file and a replaced profile document, and
+    // html: the page with a sub-folder, a replaced file and a profile document without its
+    // shipped default (so it becomes the default), and
     // enough data that it arrives after the small client package
     if (!copyTree(appBuild + "/view", sources + "/html")
         || !writeFile(sources + "/html/img/new/key.txt", "a new folder")
         || !writeFile(sources + "/html/style.css", "body { background: #222529; }")
-        || !writeFile(sources + "/html/xml/configuration.xml", "<configuration version=\"2\"/>"))
+        || !writeFile(sources + "/html/xml/configuration.xml", "<configuration version=\"2\"/>")
+        || !QFile::remove(sources + "/html/xml/configuration.default.xml"))
         return false;
     QByteArray filler(1200 * 1024, '\0');  // random: it does not compress
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(filler.data()), filler.size() / 4);
@@ -170,6 +175,14 @@ bool UpdateEndToEndTest::buildPackages(const QString& into)
             return false;
     }
     return true;
+}
+
+QByteArray UpdateEndToEndTest::newConfiguration()
+{
+    QByteArray conf = readFile(appBuild + "/Resources/profiles/conf.xml");
+    conf.replace("closeFunc=\"hide\"", "closeFunc=\"closeapp\" lightsOnStart=\"true\"");
+    conf.replace("</root>", "<conf deviceId=\"ZQA400\" name=\"ZQA400\"/></root>");
+    return conf;
 }
 
 bool UpdateEndToEndTest::startServer(const QStringList& arguments)
@@ -232,6 +245,7 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     offer.replace("PKG", server->url("/pkg").toUtf8());
     QVERIFY(writeFile(answer, offer));
     const QByteArray oldConfiguration = readFile(app("view/xml/configuration.xml"));
+    const QByteArray oldDefault = readFile(app("view/xml/configuration.default.xml"));
     startVelk();
 
     // The start-up check offers the update; the user presses "Update".
@@ -273,15 +287,20 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
                               qPrintable(log()), 10000);
     QCOMPARE(velk.state(), QProcess::Running);
 
-    // The page package: a new sub-folder, a replaced file, the replaced profile kept.
+    // The page package: a new sub-folder, a replaced file; the user's profile document stays
+    // byte for byte, the package's copy is the new shipped default (the old default kept), and
+    // the running page is loaded again.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: page package installed"), 30000);
     QCOMPARE(readFile(app("view/img/new/key.txt")), QByteArray("a new folder"));
     QCOMPARE(readFile(app("view/style.css")), QByteArray("body { background: #222529; }"));
-    QCOMPARE(readFile(app("view/xml/configuration.xml")), QByteArray("<configuration version=\"2\"/>"));
+    QCOMPARE(readFile(app("view/xml/configuration.xml")), oldConfiguration);
+    QCOMPARE(readFile(app("view/xml/configuration.default.xml")), QByteArray("<configuration version=\"2\"/>"));
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("page loaded again: its files changed"), 10000);
     const QStringList backups = QDir(app("tupdates/backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(readFile(app("tupdates/backup/" + backups.first() + "/xml/configuration.xml")),
-             oldConfiguration);
+    QCOMPARE(readFile(app("tupdates/backup/" + backups.first() + "/xml/configuration.default.xml")),
+             oldDefault);
+    QVERIFY(!QFileInfo::exists(app("tupdates/backup/" + backups.first() + "/xml/configuration.xml")));
 
     // The firmware: written, verified by the keyboard (CRC-32) and started with its version.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("bytes written and verified"), 40000);
@@ -314,7 +333,13 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QTRY_VERIFY_WITH_TIMEOUT(readFile(app("updater.log")).contains("Updater: started"), 60000);
     QCOMPARE(readFile(app("notes.txt")), QByteArray("notes of client 2.0.0"));
     QCOMPARE(readFile(app("docs/changes.txt")), QByteArray("2.0.0: everything"));
-    QVERIFY(readFile(app("Resources/profiles/conf.xml")).contains("version=\"2.0.0\""));
+    // The user's configuration keeps every value it had and gains what the new one adds.
+    const QByteArray conf = readFile(app("Resources/profiles/conf.xml"));
+    for (const QByteArray& kept : {QByteArray("version=\"2.0.0\""), QByteArray("closeFunc=\"hide\""),
+                                   QByteArray("updateUrl=\"" + server->url(QString()).toUtf8() + "\""),
+                                   QByteArray("lightsOnStart=\"true\""), QByteArray("deviceId=\"ZQA400\""),
+                                   QByteArray("productCN=\"ZQA300 游戏键盘\"")})
+        QVERIFY2(conf.contains(kept), conf.constData());
     QVERIFY(!QFileInfo::exists(app("tupdates/client")));
     QTRY_VERIFY_WITH_TIMEOUT(!processesRunning(app("velk")).isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(log().count("mainwindow show!") == 2, 30000);

@@ -223,6 +223,9 @@ private slots:
         QVERIFY(writeFile(home.prefix("view/xml/configuration.xml"), mine));
         QString conf = QString::fromUtf8(readFile(home.prefix("Resources/profiles/conf.xml")));
         conf.replace("autoStart=\"false\"", "autoStart=\"true\"").replace("version=\"" + version + "\"", "version=\"0.9.0\"");
+        // An older release had no second shortcut setting.
+        QVERIFY(conf.contains(" testTool=\"Ctrl+Alt+T\""));
+        conf.remove(" testTool=\"Ctrl+Alt+T\"");
         QVERIFY(writeFile(home.prefix("Resources/profiles/conf.xml"), conf.toUtf8()));
         QVERIFY(writeFile(home.prefix("web.log"), "the program's log\n"));
         QVERIFY(QFile::remove(home.prefix("view/js/main.js")));
@@ -239,6 +242,9 @@ private slots:
         const QByteArray keptConf = readFile(home.prefix("Resources/profiles/conf.xml"));
         QVERIFY(keptConf.contains("autoStart=\"true\""));
         QVERIFY2(keptConf.contains("version=\"" + version.toUtf8() + "\""), keptConf.constData());
+        // The setting this release adds is there with its value; the user's file as it was is kept.
+        QVERIFY2(keptConf.contains("testTool=\"Ctrl+Alt+T\""), keptConf.constData());
+        QCOMPARE(QDir(home.prefix("Resources/profiles")).entryList({"conf.xml.*.bak"}, QDir::Files).size(), 1);
         QCOMPARE(readFile(home.prefix("web.log")), QByteArray("the program's log\n"));
         QVERIFY(QFileInfo::exists(home.prefix("view/js/main.js")));
         QVERIFY(!QFileInfo::exists(home.prefix("view/js/retired.js")));

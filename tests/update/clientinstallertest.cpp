@@ -1,7 +1,9 @@
 // The updater's installation of a staged client: files replaced with their permission bits
-// kept, new folders made, and nothing changed at all when one file cannot be replaced.
+// kept, new folders made, nothing changed at all when one file cannot be replaced, and the
+// user's data never replaced: the configuration merged, documents kept.
 #include "clientinstaller.h"
 #include "clientversionrecord.h"
+#include "confmerge.h"
 #include "immutablefile.h"
 #include "testpackages.h"
 #include "zqa_test.h"
@@ -17,6 +19,9 @@ class ClientInstallerTest : public QObject
 private slots:
     void init();
     void replacesFilesKeepingPermissions();
+    void keepsTheUsersData();
+    void mergesConfigurations_data();
+    void mergesConfigurations();
     void failingFileLeavesInstallationAsItWas_data();
     void failingFileLeavesInstallationAsItWas();
     void versionRecord_data();
@@ -61,6 +66,65 @@ void ClientInstallerTest::replacesFilesKeepingPermissions()
     QCOMPARE(tree, expected);
     QVERIFY(QFileInfo(app("velk")).isExecutable());
     QVERIFY(QFile::permissions(app("velk")).testFlag(QFileDevice::ExeOther));
+}
+
+void ClientInstallerTest::keepsTheUsersData()
+{
+    const QByteArray mine = "<root>\n\t<client version=\"1.0\" closeFunc=\"hide\" />\n</root>\n";
+    QVERIFY(TestPackages::writeFile(app("Resources/profiles/conf.xml"), mine));
+    QVERIFY(TestPackages::writeFile(app("view/xml/configuration.xml"), "<conf>mine</conf>"));
+    QVERIFY(TestPackages::writeFile(staged("Resources/profiles/conf.xml"),
+                                    "<root><client version=\"2.0\" closeFunc=\"closeapp\" lights=\"on\"/></root>"));
+    QVERIFY(TestPackages::writeFile(staged("view/xml/configuration.xml"), "<conf>new</conf>"));
+    QVERIFY(TestPackages::writeFile(staged("view/xml/history/configuration.xml/x.xml"), "<conf>odd</conf>"));
+    ClientInstaller installer(root->filePath("app/tupdates/client/ready"), root->filePath("app"));
+    QVERIFY2(installer.install(), qPrintable(installer.error()));
+    QVERIFY(installer.mergeError().isEmpty());
+    QCOMPARE(TestPackages::readFile(app("view/xml/configuration.xml")), QByteArray("<conf>mine</conf>"));
+    QCOMPARE(TestPackages::readFile(app("view/xml/configuration.default.xml")), QByteArray("<conf>new</conf>"));
+    QVERIFY(!QFileInfo::exists(app("view/xml/history")));
+    const QByteArray conf = TestPackages::readFile(app("Resources/profiles/conf.xml"));
+    QVERIFY2(conf.contains("<client version=\"1.0\" closeFunc=\"hide\" lights=\"on\""), conf.constData());
+    // The user's file as it was stays beside it.
+    const QStringList kept = QDir(app("Resources/profiles")).entryList({"conf.xml.*.bak"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TestPackages::readFile(app("Resources/profiles/" + kept.first())), mine);
+}
+
+void ClientInstallerTest::mergesConfigurations_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("newer");
+    QTest::addColumn<QByteArray>("merged"); // empty: no merge possible
+    const QByteArray declaration = "<?xml version=\"1.0\"?>\n";
+    QTest::newRow("new attribute")
+        << QByteArray("<root><client a=\"mine\"/></root>") << QByteArray("<root><client a=\"new\" b=\"2\"/></root>")
+        << declaration + "<root>\n\t<client a=\"mine\" b=\"2\" />\n</root>\n";
+    QTest::newRow("nothing new") << QByteArray("<root><client a=\"1\" b=\"x\"/></root>")
+                                 << QByteArray("<root><client a=\"2\"/></root>")
+                                 << QByteArray("<root><client a=\"1\" b=\"x\"/></root>");
+    QTest::newRow("devices by id")
+        << QByteArray("<root><conf deviceId=\"B\" n=\"mine\"/></root>")
+        << QByteArray("<root><conf deviceId=\"A\" n=\"a\"/><conf deviceId=\"B\" n=\"b\" m=\"1\"/></root>")
+        << declaration + "<root>\n\t<conf deviceId=\"B\" n=\"mine\" m=\"1\" />\n\t<conf deviceId=\"A\" n=\"a\" />\n</root>\n";
+    QTest::newRow("user's file broken") << QByteArray("<root><client") << QByteArray("<root/>") << QByteArray();
+    QTest::newRow("other root") << QByteArray("<root/>") << QByteArray("<other a=\"1\"/>") << QByteArray();
+}
+
+void ClientInstallerTest::mergesConfigurations()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, newer);
+    QFETCH(QByteArray, merged);
+    const std::optional<QByteArray> result = ConfMerge::merge(user, newer);
+    QCOMPARE(result.has_value(), !merged.isEmpty());
+    if (result)
+        QCOMPARE(*result, merged);
+    // The file form leaves a file that cannot be merged as it was.
+    QVERIFY(TestPackages::writeFile(app("user.xml"), user));
+    QVERIFY(TestPackages::writeFile(app("newer.xml"), newer));
+    QCOMPARE(ConfMerge::mergeFile(app("newer.xml"), app("user.xml")), !merged.isEmpty());
+    QCOMPARE(TestPackages::readFile(app("user.xml")), merged.isEmpty() ? user : merged);
 }
 
 void ClientInstallerTest::failingFileLeavesInstallationAsItWas_data()

@@ -16,6 +16,7 @@ public:
     void setConfText(const QString& newText) override { text = newText; }
     void writeConfText() override { ++writes; }
     QByteArray packageKey() const override { return key; }
+    void pagePackageInstalled() override { ++pageReloads; }
 
     QRect window;
     QString hardwareId;
@@ -23,5 +24,6 @@ public:
     QMap<QString, QString> values;
     QString text;
     int writes = 0;
+    int pageReloads = 0;
     QByteArray key;
 };

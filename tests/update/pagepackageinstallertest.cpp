@@ -1,7 +1,8 @@
 // Installing a staged page package into a view folder: sub-folders first, files overwritten,
-// replaced profile documents kept in a dated backup, and a locked file that is tried 30 times
-// before the user is asked to retry or cancel, with nothing changed when the user cancels and
-// the GUI thread turning all the while.
+// the user's documents never (the package's copy becomes the shipped default), replaced
+// shipped documents kept in a dated backup, and a locked file that is tried 30 times before
+// the user is asked to retry or cancel, with nothing changed when the user cancels and the GUI
+// thread turning all the while.
 #include "eventloopwatchdog.h"
 #include "immutablefile.h"
 #include "testpackages.h"
@@ -19,6 +20,8 @@ class PagePackageInstallerTest : public QObject
 private slots:
     void init();
     void installsTreeAndKeepsReplacedProfiles();
+    void targetOf_data();
+    void targetOf();
     void nothingStagedIsSuccess();
     void lockedFile_data();
     void lockedFile();
@@ -55,16 +58,40 @@ void PagePackageInstallerTest::installsTreeAndKeepsReplacedProfiles()
     QVERIFY(installer.install());
     QCOMPARE(asked, 0);
     QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
-    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>new</profile>"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>mine</profile>"));
+    QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.default.xml")), QByteArray("<profile>new</profile>"));
     QCOMPARE(TestPackages::readFile(root->filePath("view/img/sub/key.png")), QByteArray("png"));
     QCOMPARE(TestPackages::readFile(root->filePath("view/xml/untouched.xml")), QByteArray("<profile>other</profile>"));
-    // Only the profile document that was overwritten is in the backup.
-    const QString backup = installer.backupFolder();
-    QVERIFY(backup.startsWith(root->filePath("tupdates/backup/")));
-    QCOMPARE(TestPackages::readTree(backup),
-             (QMap<QString, QByteArray>{{"xml/profile1.xml", "<profile>mine</profile>"}}));
+    // Nothing of the user's was overwritten, so nothing needed a backup.
+    QVERIFY(installer.backupFolder().isEmpty());
     QVERIFY(!QFileInfo::exists(root->filePath("tupdates/html/ready")));
-    QVERIFY(QFileInfo::exists(root->filePath("tupdates")));  // the backup keeps it
+}
+
+void PagePackageInstallerTest::targetOf_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("target"); // below view, or empty: not installed
+    QTest::addColumn<QStringList>("staged");
+    const QStringList alone;
+    QTest::newRow("page file") << "index.html" << "index.html" << alone;
+    QTest::newRow("user's document") << "xml/profile1.xml" << "xml/profile1.default.xml" << alone;
+    QTest::newRow("user's document, default staged too") << "xml/profile1.xml" << ""
+        << QStringList{"xml/profile1.xml", "xml/profile1.default.xml"};
+    QTest::newRow("shipped default") << "xml/profile1.default.xml" << "xml/profile1.default.xml" << alone;
+    QTest::newRow("new document") << "xml/profile2.xml" << "xml/profile2.xml" << alone;
+    QTest::newRow("dotted way to a document") << "img/../xml/./profile1.xml" << "xml/profile1.default.xml" << alone;
+    QTest::newRow("history") << "xml/history/profile1.xml/20260101-000000-000.xml" << "" << alone;
+    QTest::newRow("document outside xml/") << "profile1.xml" << "profile1.xml" << alone;
+}
+
+void PagePackageInstallerTest::targetOf()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, target);
+    QFETCH(QStringList, staged);
+    const QString view = root->filePath("view");
+    QCOMPARE(PagePackageInstaller::targetOf(relative, view, staged),
+             target.isEmpty() ? QString() : view + "/" + target);
 }
 
 void PagePackageInstallerTest::nothingStagedIsSuccess()

@@ -231,6 +231,7 @@ void UpdateDialogTest::clientAndPageInstall()
     QCOMPARE(TestPackages::readFile(UpdateRun::stagedVersionPath()), QByteArray("2.0.0"));
 
     // The page package installed: the dialog says so and stays until the user closes it.
+    const int reloadsBefore = host.pageReloads;
     updateDlg second(host);
     second.setUpdateInfo(packageInfo(QString(), server->url("/pkg/html.bin")), {"html"});
     second.show();
@@ -240,14 +241,13 @@ void UpdateDialogTest::clientAndPageInstall()
     QVERIFY(second.isVisible());
     QVERIFY(second.findChild<QPushButton*>("closeButton")->isVisible());
     QVERIFY(!second.findChild<QPushButton*>("retryButton")->isVisible());
+    // The user's document stays; the package's copy is the shipped default; the page reloads.
     QCOMPARE(TestPackages::readTree(viewFolder()),
              (QMap<QString, QByteArray>{{"index.html", "new page"},
-                                        {"xml/profile.xml", "<p>new</p>"},
+                                        {"xml/profile.xml", "<p>mine</p>"},
+                                        {"xml/profile.default.xml", "<p>new</p>"},
                                         {"img/sub/key.png", "png"}}));
-    const QStringList backups = QDir(updatesRoot() + "backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(backups.size(), 1);
-    QCOMPARE(TestPackages::readTree(updatesRoot() + "backup/" + backups.first()),
-             (QMap<QString, QByteArray>{{"xml/profile.xml", "<p>mine</p>"}}));
+    QCOMPARE(host.pageReloads, reloadsBefore + 1);
     second.findChild<QPushButton*>("closeButton")->click();
     QTRY_VERIFY(second.isHidden());
 }

@@ -1,5 +1,7 @@
 #include "clientinstaller.h"
 
+#include "confmerge.h"
+
 #include "platform/filecopy.h"
 
 #include <QDir>
@@ -16,6 +18,27 @@ const QString previousSuffix = QStringLiteral(".update-old");
 
 } // namespace
 
+const QString ClientInstaller::confPath = QStringLiteral("Resources/profiles/conf.xml");
+
+QString ClientInstaller::targetOf(const QString& relative, const QString& applicationDirectory,
+                                  const QStringList& stagedRelatives)
+{
+    const QString path = QDir::cleanPath(relative);
+    const QString target = applicationDirectory + QLatin1Char('/') + path;
+    const QString documents = QStringLiteral("view/xml/");
+    if (!path.startsWith(documents) || !path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return target;
+    if (path.startsWith(documents + QStringLiteral("history/")))
+        return QString();
+    const QString defaultSuffix = QStringLiteral(".default.xml");
+    if (path.endsWith(defaultSuffix, Qt::CaseInsensitive) || !QFileInfo::exists(target))
+        return target;
+    const QString shippedDefault = path.left(path.size() - 4) + defaultSuffix;
+    return stagedRelatives.contains(shippedDefault)
+        ? QString()
+        : applicationDirectory + QLatin1Char('/') + shippedDefault;
+}
+
 ClientInstaller::ClientInstaller(const QString& stagedFolder, const QString& applicationDirectory)
     : stagedFolder(QDir(stagedFolder).absolutePath()),
       applicationDirectory(QDir(applicationDirectory).absolutePath())
@@ -29,7 +52,16 @@ bool ClientInstaller::install()
         return false;
     }
     removeLeftovers();
+    mergeConfiguration();
     return true;
+}
+
+void ClientInstaller::mergeConfiguration()
+{
+    if (stagedConf.isEmpty())
+        return;
+    // The program is in place; a configuration that cannot be merged stays the user's as it was.
+    ConfMerge::mergeFile(stagedConf, applicationDirectory + QLatin1Char('/') + confPath, &mergeFailure);
 }
 
 bool ClientInstaller::collect()
@@ -39,10 +71,20 @@ bool ClientInstaller::collect()
         return fail(QStringLiteral("nothing staged in '%1'").arg(stagedFolder));
     QDirIterator it(stagedFolder, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    QStringList staged;
+    while (it.hasNext())
+        staged.append(root.relativeFilePath(it.next()));
+    for (const QString& relative : qAsConst(staged)) {
         File file;
-        file.staged = it.next();
-        file.target = applicationDirectory + QLatin1Char('/') + root.relativeFilePath(file.staged);
+        file.staged = root.filePath(relative);
+        if (QDir::cleanPath(relative) == confPath
+            && QFileInfo::exists(applicationDirectory + QLatin1Char('/') + confPath)) {
+            stagedConf = file.staged;
+            continue;
+        }
+        file.target = targetOf(relative, applicationDirectory, staged);
+        if (file.target.isEmpty())
+            continue;
         file.incoming = file.target + incomingSuffix;
         file.previous = file.target + previousSuffix;
         file.hadTarget = QFileInfo::exists(file.target);

@@ -4,8 +4,11 @@
 // again. Once the files are in place it records the new version in conf.xml. It logs to
 // "updater.log"; when a step fails the installed program and its recorded version stay as
 // they were.
+//   Updater -merge-conf <new conf.xml> <user's conf.xml>   adds a newer release's settings to
+//   the user's configuration (see ConfMerge); used by install.sh.
 #include "clientinstaller.h"
 #include "clientversionrecord.h"
+#include "confmerge.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
 #include "platform/executablename.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTextStream>
 #include <QThread>
 
 namespace {
@@ -64,6 +68,10 @@ int update(const QString& folder)
                 CEF_LOG_INFO(QStringLiteral("Updater: version not recorded: %1").arg(version.error()));
             QDir(folder + QStringLiteral("/tupdates/client")).removeRecursively();
             CEF_LOG_INFO(QStringLiteral("Updater: %1 files installed").arg(installer.installedCount()));
+            if (!installer.mergeError().isEmpty())
+                CEF_LOG_INFO(QStringLiteral("Updater: the configuration keeps its settings without "
+                                            "the new ones: %1")
+                                 .arg(installer.mergeError()));
             result = 0;
         } else {
             CEF_LOG_INFO(QStringLiteral("Updater: update failed, nothing changed: %1")
@@ -81,7 +89,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
     cef_set_log_file(folder + QStringLiteral("/updater.log"));
-    if (!app.arguments().contains(QStringLiteral("-update"))) {
+    const QStringList arguments = app.arguments();
+    // install.sh brings a newer release's settings into the kept configuration the same way.
+    const int merge = arguments.indexOf(QStringLiteral("-merge-conf"));
+    if (merge > 0 && arguments.size() > merge + 2) {
+        QString error;
+        if (ConfMerge::mergeFile(arguments.at(merge + 1), arguments.at(merge + 2), &error))
+            return 0;
+        QTextStream(stderr) << "Updater: " << error << Qt::endl;
+        return 1;
+    }
+    if (!arguments.contains(QStringLiteral("-update"))) {
         CEF_LOG_INFO("Updater: started without -update, nothing to do");
         return 2;
     }

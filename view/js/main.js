@@ -7,7 +7,7 @@ import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
 import { state, emit, listen } from './state.js';
 import { toast } from './ui.js';
-import { loadDocument } from './profiles.js';
+import { loadDocument, onSaveFailure } from './profiles.js';
 import { initModes, chooseMode } from './modes.js';
 import { initDevices, onKeyboardReport, REPORT } from './devices.js';
 import { changeProfile } from './edit.js';
@@ -19,6 +19,9 @@ import { initKeysView } from './views/keysview.js';
 import { initMacroView } from './views/macroview.js';
 import { initModesView } from './views/modesview.js';
 import { initSettingsView, loadConf } from './views/settingsview.js';
+import {
+  initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
+} from './views/historyview.js';
 
 function showBridgeError(error) {
   if (error.kind === 'timeout') toast(t('error.timeout', { command: error.command }), 'error');
@@ -35,17 +38,25 @@ function adoptKeyboardReport({ type, value }) {
   else if (type === REPORT.EFFECT && EFFECTS[value]) changeProfile('lighting', (p) => { p.lighting.effect = EFFECTS[value]; });
 }
 
+// Settled once the document is read (true): keyboards in the list get the profile from then on.
+let documentKnown;
+const documentReady = new Promise((resolve) => { documentKnown = resolve; });
+let listShown = null; // resolves when the keyboard list is first shown
+let devices = null; // the first device list read, profile written
+
 // The views the start view hides, built once the keyboard list is shown.
 function initHiddenViews() {
   initLightingViews();
   initKeysView();
   initMacroView();
   initModesView();
+  initHistoryView();
 }
 
 async function start() {
   performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
+  onSaveFailure((error) => toast(t('error.saveFailed', { text: error.text || error.message }), 'error'));
   applyTexts();
   initTitlebar();
   initSidebar();
@@ -55,32 +66,40 @@ async function start() {
     toast(t('error.unavailable'), 'error');
     return;
   }
-  let documentKnown;
-  const profileReady = new Promise((resolve) => { documentKnown = resolve; });
-  const listShown = new Promise((resolve) => listen('devices', resolve));
+  listShown = new Promise((resolve) => listen('devices', resolve));
   onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
-  const devices = initDevices(profileReady).catch(() => {});
+  devices = initDevices(documentReady).catch(() => {});
   const conf = loadConf();
+  const documentStarted = startWithDocument();
+  await Promise.race([listShown, devices]);
+  initSettingsView();
+  await documentStarted;
+  await conf;
+}
+
+// The document; when it cannot be read nothing else starts (the list is shown, no profile is
+// written), and Retry tries again.
+async function startWithDocument() {
   try {
     state.doc = await loadDocument();
     performance.mark('document-loaded');
   } catch (error) {
-    documentKnown(false);
-    toast(t('error.document', { text: error.text || error.message }), 'error');
-    await Promise.race([listShown, devices]);
-    initSettingsView();
+    showDocumentError(error, startWithDocument);
+    document.documentElement.dataset.document = 'error';
     return;
   }
+  clearDocumentError();
+  document.documentElement.dataset.document = state.doc.recovery ? state.doc.recovery.kind : 'loaded';
   initModes();
   emit('document');
   documentKnown(true);
   await Promise.race([listShown, devices]);
-  initSettingsView();
   initHiddenViews();
   performance.mark('views-built');
+  showRecoveryNotice(state.doc.recovery);
   await devices;
   document.documentElement.dataset.ready = 'true';
-  await conf;
+  offerUnsavedChanges().catch(() => {});
 }
 
 window.addEventListener('error', (event) => toast(t('error.general', { text: event.message }), 'error'));

@@ -6,13 +6,15 @@
 // modifyProfile is never used: native code resets the system double-click time with every
 // such request.
 
-import { request } from './bridge.js';
+import { request, BridgeError } from './bridge.js';
 import { EFFECTS, POLLING_RATES, TOGGLES, MACRO_REPEAT } from './blocks.js';
 import { debounce } from './ui.js';
+import { dropInvalidCharacters, closeCutOffText, parseXml } from './recovery.js';
 
 export const FILE = 'view/xml/configuration.xml';
 export const DEFAULT_FILE = 'view/xml/configuration.default.xml';
 const SAVE_DELAY_MS = 300;
+const quiet = { report: false }; // for requests whose failures the caller reports itself
 
 const numberAttr = (node, name, fallback) => {
   const value = parseInt(node && node.getAttribute(name), 10);
@@ -21,8 +23,10 @@ const numberAttr = (node, name, fallback) => {
 const boolAttr = (node, name) => !!node && node.getAttribute(name) === 'true';
 const oneOf = (value, choices, fallback) => (choices.includes(value) ? value : fallback);
 
+// Characters XML cannot hold (control characters) are dropped: written, they would make the
+// document unreadable for the page.
 export function escapeXml(text) {
-  return String(text).replace(/[<>&"']/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;', "'": '&apos;' }[c]));
+  return dropInvalidCharacters(text).replace(/[<>&"']/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;', "'": '&apos;' }[c]));
 }
 
 function element(name, attributes, children = '') {
@@ -87,18 +91,23 @@ export function parseProfile(node, mode) {
   return profile;
 }
 
-// The document text (as queryProfile answers it) as a model; null when it is not ours.
-export function parseDocument(text) {
-  const xml = new DOMParser().parseFromString(text, 'application/xml');
-  const conf = xml.documentElement;
-  if (!conf || conf.nodeName !== 'conf' || xml.querySelector('parsererror')) return null;
-  const modes = [...conf.querySelectorAll(':scope > modeSetting > modes > mode')].map((node) => ({
+const PARTS = ['modeSetting', 'profiles', 'systemSetting'];
+
+function readModes(conf) {
+  return [...conf.querySelectorAll(':scope > modeSetting > modes > mode')].map((node) => ({
     index: node.getAttribute('index') || '',
     name: node.getAttribute('name') || '',
     bindingProcess: node.getAttribute('bindingProcess') || '',
     isDefault: boolAttr(node, 'default'),
   })).filter((mode) => mode.index);
-  if (!modes.length || !conf.querySelector(':scope > profiles') || !conf.querySelector(':scope > systemSetting')) return null;
+}
+
+// The model of a <conf> element, with defaults where parts are missing (`fallbackModes` when
+// it has no modes). `missingParts` names the parts it lacks, `missingProfiles` the modes
+// without a profile.
+export function readConf(conf, fallbackModes = []) {
+  const ownModes = readModes(conf);
+  const modes = ownModes.length ? ownModes : fallbackModes.map((mode) => ({ ...mode }));
   const profileNodes = [...conf.querySelectorAll(':scope > profiles > profile')];
   const profiles = modes.map((mode) => {
     const node = profileNodes.find((n) => n.getAttribute('mode') === mode.index);
@@ -110,8 +119,19 @@ export function parseDocument(text) {
     scrollLines: numberAttr(mouseNode, 'scrollLines', 3),
     doubleClick: numberAttr(mouseNode, 'doubleClick', 4),
   };
+  const missingParts = PARTS.filter((part) => !conf.querySelector(`:scope > ${part}`));
+  if (!ownModes.length && !missingParts.includes('modeSetting')) missingParts.unshift('modeSetting');
   const missingProfiles = modes.filter((m) => !profileNodes.some((n) => n.getAttribute('mode') === m.index));
-  return { modes, profiles, mouse, missingProfiles: missingProfiles.map((m) => m.index) };
+  return { modes, profiles, mouse, missingParts, missingProfiles: missingProfiles.map((m) => m.index) };
+}
+
+// The document text (as queryProfile answers it) as a model; null when it is not ours whole.
+export function parseDocument(text) {
+  const xml = new DOMParser().parseFromString(text, 'application/xml');
+  const conf = xml.documentElement;
+  if (!conf || conf.nodeName !== 'conf' || xml.querySelector('parsererror')) return null;
+  const model = readConf(conf);
+  return model.missingParts.length ? null : model;
 }
 
 export function modesXml(modes) {
@@ -140,7 +160,12 @@ export function mouseXml(mouse) {
   return element('mouse', { speed: mouse.speed, scrollLines: mouse.scrollLines, doubleClick: mouse.doubleClick });
 }
 
-const saveSoon = debounce(() => request('savexml').catch(() => {}), SAVE_DELAY_MS);
+// A save that cannot write is reported through onSaveFailure (the page shows it).
+let saveFailure = () => {};
+export function onSaveFailure(report) {
+  saveFailure = report;
+}
+const saveSoon = debounce(() => request('savexml', {}, quiet).catch((error) => saveFailure(error)), SAVE_DELAY_MS);
 
 function rewrite(xpath, subTree) {
   return request('modifyProfileEx', { filePath: FILE, xpath, subTreeString: subTree }).then((answer) => {
@@ -149,24 +174,9 @@ function rewrite(xpath, subTree) {
   });
 }
 
-async function queryDocument() {
-  return request('queryProfile', { filePath: FILE, xpath: '/conf' });
-}
-
-// Reads the document; a missing or foreign one is replaced by the shipped default first.
-export async function loadDocument() {
-  let model = parseDocument(await queryDocument().catch(() => ''));
-  if (!model) {
-    await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE });
-    model = parseDocument(await queryDocument());
-    saveSoon();
-  }
-  if (!model) throw new Error('the profile document cannot be read');
-  for (const mode of model.missingProfiles) {
-    await request('modifyAddProfile', { filePath: FILE, xpath: '/conf/profiles', addNodeName: 'profile', attribute: 'mode', attributeValue: mode });
-    await saveProfile(model.profiles.find((p) => p.mode === mode));
-  }
-  return model;
+// Adds an empty element `name` below `xpath`.
+function addElement(xpath, name, attribute = '', attributeValue = '') {
+  return request('modifyAddProfile', { filePath: FILE, xpath, addNodeName: name, attribute, attributeValue });
 }
 
 export function saveModes(modes) {
@@ -203,9 +213,169 @@ export function exportProfile(mode, path) {
   return request('saveXmlAs', { srcFilePath: FILE, desFilePath: path, xpath: `/conf/profiles/profile[@mode='${mode}']` });
 }
 
+// Answered with a failure when the file is no exported profile (nothing is imported then).
 export async function importProfile(mode, path) {
   await request('modifyReplaceProfileEx', {
     srcFilePath: path, desFilePath: FILE, srcXpath: '/profile', desXpath: `/conf/profiles/profile[@mode='${mode}']`,
-  });
+  }, quiet);
   saveSoon();
+}
+
+// ---- reading the document -----------------------------------------------------------------
+//
+// The document is never given up: a read that fails or gets no answer is tried again, and when
+// it still fails the page says so and offers to try again (DocumentError). A document the page
+// cannot take whole is first kept byte for byte in its history, then repaired:
+//   'older'      a <conf> without some of its parts: they are added with defaults
+//   'characters' characters XML cannot hold: the parts are written again without them
+//   'cutOff'     a document native code cannot parse: what can be read before the cut is
+//                written into the shipped default
+//   'foreign'    another root: the shipped default takes its place
+// The model then carries `recovery` = { kind, version } (the kept version's name).
+
+const READ_TRIES = 3;
+const RETRY_PAUSE_MS = 400;
+
+export class DocumentError extends Error {
+  constructor(reason, text) {
+    super(text);
+    this.reason = reason; // 'unanswered' | 'notKept' | 'unreadable'
+    this.text = text;
+  }
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function queryDocument(file = FILE, options = quiet) {
+  return request('queryProfile', { filePath: file, xpath: '/conf' }, options);
+}
+
+// The history of the document, or null when the program does not answer.
+export async function documentHistory() {
+  try {
+    return JSON.parse(await request('listProfileHistory', { filePath: FILE }, quiet));
+  } catch (error) {
+    return null;
+  }
+}
+
+// { text } once a read was answered; { unparsable } when every try was answered with a failure
+// (native code cannot parse the file); { missing } when there is no file.
+async function readDocumentText() {
+  let lastError = null;
+  for (let attempt = 0; attempt < READ_TRIES; attempt += 1) {
+    if (attempt) await pause(RETRY_PAUSE_MS);
+    try {
+      return { text: await queryDocument() };
+    } catch (error) {
+      lastError = error;
+      // An unopenable file gets no answer at all: a missing one is not waited for again.
+      if (error instanceof BridgeError && error.kind === 'timeout') {
+        const history = await documentHistory();
+        if (history && history.document === null) return { missing: true };
+      }
+    }
+  }
+  if (lastError instanceof BridgeError && lastError.kind === 'failure') return { unparsable: true };
+  throw new DocumentError('unanswered', lastError && (lastError.text || lastError.message));
+}
+
+async function keepOriginal() {
+  try {
+    return await request('keepProfileHistory', { filePath: FILE }, quiet);
+  } catch (error) {
+    throw new DocumentError('notKept', error.text || error.message);
+  }
+}
+
+async function defaultModel() {
+  const model = parseDocument(await queryDocument(DEFAULT_FILE));
+  if (!model) throw new DocumentError('unreadable', DEFAULT_FILE);
+  return model;
+}
+
+async function addMissingParts(model, defaults) {
+  if (model.missingParts.includes('modeSetting')) {
+    await request('modifyRemoveProfile', { filePath: FILE, xpath: '/conf/modeSetting' });
+    await addElement('/conf', 'modeSetting');
+    await addElement('/conf/modeSetting', 'modes');
+  }
+  if (model.missingParts.includes('profiles')) await addElement('/conf', 'profiles');
+  if (model.missingParts.includes('systemSetting')) {
+    await addElement('/conf', 'systemSetting');
+    model.mouse = { ...defaults.mouse };
+  }
+}
+
+// Writes every part of the model into the document, adding the profiles it lacks.
+async function writeModel(model, present) {
+  await saveModes(model.modes);
+  for (const profile of model.profiles) {
+    if (!present.includes(profile.mode)) {
+      await addElement('/conf/profiles', 'profile', 'mode', profile.mode);
+    }
+    await saveProfile(profile);
+  }
+  await saveMouse(model.mouse);
+}
+
+// What the kept text of a document native code cannot parse still tells: the model of the
+// part before the cut, or null.
+async function salvage(version, defaults) {
+  try {
+    const text = await request('queryProfileHistory', { filePath: FILE, version }, quiet);
+    const conf = parseXml(closeCutOffText(text));
+    if (!conf || conf.nodeName !== 'conf') return null;
+    const model = readConf(conf, defaults.modes);
+    return model.modes.length ? model : null;
+  } catch (error) {
+    return null;
+  }
+}
+
+// Repairs the document as `kind` says, after keeping the original.
+async function repair(kind, conf) {
+  const version = await keepOriginal();
+  const defaults = await defaultModel();
+  if (kind === 'older' || kind === 'characters') {
+    const model = readConf(conf, defaults.modes);
+    const present = model.modes.map((m) => m.index).filter((index) => !model.missingProfiles.includes(index));
+    await addMissingParts(model, defaults);
+    await writeModel(model, present);
+  } else {
+    const salvaged = kind === 'cutOff' ? await salvage(version, defaults) : null;
+    await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE });
+    if (salvaged) await writeModel(salvaged, defaults.modes.map((m) => m.index));
+  }
+  await request('savexml');
+  return version;
+}
+
+function classify(text) {
+  const conf = parseXml(text);
+  if (!conf || conf.nodeName !== 'conf') return { kind: 'foreign' };
+  if (readConf(conf).missingParts.length) return { kind: 'older', conf };
+  if (dropInvalidCharacters(text) !== text) return { kind: 'characters', conf };
+  return { kind: null, conf };
+}
+
+// Reads the document (see above). Throws DocumentError when it cannot be read or kept.
+export async function loadDocument() {
+  const read = await readDocumentText();
+  let recovery = null;
+  if (read.missing) {
+    await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE });
+    await request('savexml');
+  } else {
+    const { kind, conf } = read.unparsable ? { kind: 'cutOff' } : classify(read.text);
+    if (kind) recovery = { kind, version: await repair(kind, conf) };
+  }
+  const model = parseDocument(await queryDocument(FILE, {}));
+  if (!model) throw new DocumentError('unreadable', FILE);
+  for (const mode of model.missingProfiles) {
+    await addElement('/conf/profiles', 'profile', 'mode', mode);
+    await saveProfile(model.profiles.find((p) => p.mode === mode));
+  }
+  model.recovery = recovery;
+  return model;
 }

@@ -10,6 +10,7 @@ import { applyProfile } from '../keyboard.js';
 import { modeLabel, modeReason } from './modetext.js';
 import { askForFile } from './filedialog.js';
 import { beforeReplacing } from '../undo.js';
+import { historyCard } from './historyview.js';
 
 let view = null;
 
@@ -40,7 +41,12 @@ async function importMode(mode) {
   const path = await askForFile('openFileDialog');
   if (!path) return;
   const reported = beforeReplacing(mode.index);
-  await importProfile(mode.index, path);
+  try {
+    await importProfile(mode.index, path);
+  } catch (error) {
+    toast(t('modes.importRefused'), 'error');
+    return;
+  }
   state.doc = await loadDocument();
   emit('document');
   if (mode.index === state.activeMode) await applyProfile(state.doc.profiles.find((p) => p.mode === mode.index));
@@ -81,7 +87,7 @@ function render() {
   if (!view || !state.doc) return;
   const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
   replaceChildren(view, el('div', { class: 'card mode-card' }, el('div', { class: 'mode-reason', id: 'modes-reason' }, modeReason())),
-    state.doc.modes.map(modeCard));
+    state.doc.modes.map(modeCard), historyCard());
   if (focusedId) document.getElementById(focusedId)?.focus();
 }
 

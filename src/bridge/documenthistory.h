@@ -1,0 +1,52 @@
+#pragma once
+// The earlier versions of a page document, so that no write ever loses what the user had. Each
+// time a document is replaced, the file it replaces gets a second name in the history folder
+// beside it, "history/<file name>/<UTC time>.xml" (a hard link, so keeping it costs neither a
+// copy nor disk space until the document changes again; a copy where the file system cannot
+// link). The newest kKept versions per document stay. The text of a document that could not be
+// written when the program ended is kept there too, as "unsaved-<UTC time>.xml".
+//
+// Every name appears only once its file is complete (a link, or a copy renamed into place), and
+// the document itself is replaced only after its old version got its name: a process killed at
+// any moment leaves the document whole and every listed version whole.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class DocumentHistory {
+public:
+    static constexpr int kKept = 50;
+
+    struct Version {
+        QString name;   // file name in the history folder
+        QDateTime time; // when it was replaced (UTC), or when it could not be saved
+        qint64 size = 0;
+        bool unsaved = false;
+    };
+
+    // The history folder of the document at path.
+    static QString folderOf(const QString& documentPath);
+    // The file of the version called name; empty when name is not a version name (it never
+    // leads outside the history folder).
+    static QString versionPath(const QString& documentPath, const QString& name);
+
+    // Gives the file now at documentPath a name in the history. The name of the kept version
+    // (the newest one when it is that very file already), the empty text when there is no file
+    // to keep, nothing when it could not be kept.
+    static std::optional<QString> keep(const QString& documentPath);
+    // Keeps text that could not be written to documentPath as an unsaved version. Its name, or
+    // nothing.
+    static std::optional<QString> keepUnsaved(const QString& documentPath, const QByteArray& text);
+    // Removes the oldest saved versions beyond kept.
+    static void prune(const QString& documentPath, int kept = kKept);
+
+    // The versions, newest first.
+    static QList<Version> versions(const QString& documentPath);
+
+private:
+    // A name for a version made now that sorts after every name in folder.
+    static QString newName(const QString& folder, const QString& prefix);
+};
