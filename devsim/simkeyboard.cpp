@@ -34,6 +34,7 @@ SimKeyboard::SimKeyboard(const SimStateFolder& folder, const SimDeviceInfo& info
 
 void SimKeyboard::loadStoredData()
 {
+    writeCounts = SimWriteCounts::load(folder->writeCountsPath(deviceInfo.name));
     memory = readFile(folder->memoryPath(deviceInfo.name)).left(MemorySize);
     memory.append(QByteArray(MemorySize - memory.size(), '\0'));
     const QDir propertyDir(folder->propertyDir(deviceInfo.name));
@@ -83,6 +84,8 @@ int32_t SimKeyboard::writeMemory(const uint8_t* buffer, int32_t size, int32_t ad
     if (!buffer || !inRange(size, address, MemorySize))
         return BadArgument;
     std::memcpy(memory.data() + address, buffer, size_t(size));
+    writeCounts.countMemory();
+    saveWriteCounts();
     if (folderExists()) {
         QFile file(folder->memoryPath(deviceInfo.name));
         if (file.open(QIODevice::ReadWrite)) {
@@ -110,6 +113,8 @@ int32_t SimKeyboard::writeProperty(const uint8_t* buffer, int32_t size, int32_t 
         return BadArgument;
     const QByteArray value(reinterpret_cast<const char*>(buffer), size);
     properties.insert(propertyId, value);
+    writeCounts.countProperty(propertyId);
+    saveWriteCounts();
     if (folderExists() && QDir().mkpath(folder->propertyDir(deviceInfo.name)))
         SimStateFolder::writeFileAtomically(folder->propertyPath(deviceInfo.name, propertyId),
                                             value);
@@ -198,6 +203,12 @@ void SimKeyboard::saveRuntime() const
 {
     if (folder)
         folder->saveRuntime(deviceInfo.name, runtimeInfo);
+}
+
+void SimKeyboard::saveWriteCounts() const
+{
+    if (folderExists())
+        writeCounts.save(folder->writeCountsPath(deviceInfo.name));
 }
 
 bool SimKeyboard::folderExists() const

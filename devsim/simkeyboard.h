@@ -5,6 +5,7 @@
 
 #include "simdeviceinfo.h"
 #include "simruntimeinfo.h"
+#include "simwritecounts.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -55,6 +56,7 @@ public:
 private:
     void loadStoredData();
     void saveRuntime() const;
+    void saveWriteCounts() const;
     bool folderExists() const;
 
     const SimStateFolder* folder = nullptr;
@@ -62,6 +64,7 @@ private:
     SimRuntimeInfo runtimeInfo;
     QByteArray memory;
     QMap<int, QByteArray> properties;
+    SimWriteCounts writeCounts;
     QByteArray firmware;
     bool firmwareErased = false;
     int blocksSinceErase = 0;

@@ -172,6 +172,11 @@ QString SimStateFolder::memoryPath(const QString& name) const
     return deviceDir(name) + QStringLiteral("/memory.bin");
 }
 
+QString SimStateFolder::writeCountsPath(const QString& name) const
+{
+    return deviceDir(name) + QStringLiteral("/writes.txt");
+}
+
 QString SimStateFolder::propertyDir(const QString& name) const
 {
     return deviceDir(name) + QStringLiteral("/props");

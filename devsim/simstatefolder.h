@@ -57,6 +57,7 @@ public:
     QString propertyDir(const QString& name) const;
     QString propertyPath(const QString& name, int propertyId) const;
     QString firmwarePath(const QString& name) const;
+    QString writeCountsPath(const QString& name) const;
 
     static constexpr const char* DefaultKeyboard = "ZQA300";
     static constexpr int DefaultUpdateDelayMs = 2000;

@@ -7,7 +7,8 @@
 # runs change documents and settings.
 cmake_minimum_required(VERSION 3.16)
 
-foreach(required SOURCE_DIR OUTPUT_DIR VELK CRASH_REPORTER UPDATER DEVICE_LIBRARY UDEV_RULE TAR ARCH)
+foreach(required SOURCE_DIR OUTPUT_DIR VELK CRASH_REPORTER UPDATER DEVICE_LIBRARY UDEV_RULE TAR ARCH
+                 VIEW_BUNDLE)
   if(NOT ${required})
     message(FATAL_ERROR "assemble.cmake: ${required} is not set")
   endif()
@@ -98,6 +99,8 @@ function(ship_view tree)
   foreach(file ${files})
     ship_file(${SOURCE_DIR}/view/${file} ${tree}/view/${file})
   endforeach()
+  # The script the page loads, which the build bundles from the modules.
+  ship_file(${VIEW_BUNDLE} ${tree}/view/js/app.js)
 endfunction()
 
 function(ship_icons tree)

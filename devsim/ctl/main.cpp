@@ -12,6 +12,8 @@
 //   devsim-ctl [--state DIR] list                          one tab-separated line per keyboard
 //   devsim-ctl [--state DIR] prop NAME ID [SIZE]           a property as the keyboard keeps it
 //   devsim-ctl [--state DIR] memory NAME ADDRESS SIZE      memory bytes (ADDRESS hexadecimal)
+//   devsim-ctl [--state DIR] writes NAME                   how often it was written: lines
+//                                                          "prop ID COUNT" and "memory COUNT"
 //
 // prop and memory print bytes as 0x.. items joined by commas, as the page bridge answers reads;
 // a property that was never written prints as zeros.
@@ -21,6 +23,7 @@
 
 #include "../simfactoryproperties.h"
 #include "../simstatefolder.h"
+#include "../simwritecounts.h"
 
 #include <QFile>
 
@@ -45,7 +48,7 @@ int fail(const QString& message)
 int usage()
 {
     return fail(QStringLiteral("usage: devsim-ctl [--state DIR] "
-                               "plug|unplug|keydata|event|update-delay|unplug-after-blocks|list|prop|memory ..."));
+                               "plug|unplug|keydata|event|update-delay|unplug-after-blocks|list|prop|memory|writes ..."));
 }
 
 int plug(SimStateFolder& folder, const QStringList& args)
@@ -187,6 +190,15 @@ int memory(SimStateFolder& folder, const QStringList& args)
     return 0;
 }
 
+int writes(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    out() << QString::fromUtf8(SimWriteCounts::load(folder.writeCountsPath(name)).toText());
+    return 0;
+}
+
 int list(SimStateFolder& folder)
 {
     for (const SimDeviceInfo& info : folder.loadDevices()) {
@@ -239,5 +251,7 @@ int main(int argc, char** argv)
         return prop(folder, rest);
     if (command == QLatin1String("memory"))
         return memory(folder, rest);
+    if (command == QLatin1String("writes"))
+        return writes(folder, rest);
     return usage();
 }

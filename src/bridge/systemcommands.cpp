@@ -1,13 +1,13 @@
 #include "systemcommands.h"
 
 #include "bridge/bridgedispatcher.h"
+#include "bridge/pagefiledialog.h"
 #include "bridge/pagedocuments.h"
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 #include "platform/autostart.h"
 #include "platform/mousesettings.h"
 #include "platform/processlist.h"
-#include "platform/programdialog.h"
 
 #include <pugixml.hpp>
 
@@ -15,7 +15,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,11 +89,6 @@ void modifyMouseDoubleClick(const SystemRequest& request)
                         QStringLiteral("modifyMouseDoubleClick failed"));
 }
 
-QString dialogFolder()
-{
-    return QDir::homePath() + QStringLiteral("/Documents");
-}
-
 // A cancelled dialog leaves the request unanswered.
 void answerChosenPath(const SystemRequest& request, const QString& path)
 {
@@ -104,25 +98,21 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 
 void saveFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, QFileDialog::getSaveFileName(request.host.dialogParent(),
-                                                           QStringLiteral("SaveFileDialog"),
-                                                           dialogFolder(),
-                                                           QStringLiteral("pfd(*.pfd)")));
+    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
+                                             PageFileDialog::Purpose::SaveProfile).choose());
 }
 
 void openFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, QFileDialog::getOpenFileName(request.host.dialogParent(),
-                                                           QStringLiteral("OpenFileDialog"),
-                                                           dialogFolder(),
-                                                           QStringLiteral("pfd(*.pfd)")));
+    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
+                                             PageFileDialog::Purpose::OpenProfile).choose());
 }
 
 void openFileDialogExe(const SystemRequest& request)
 {
-    answerChosenPath(request, QDir::toNativeSeparators(platform::getOpenProgramFileName(
-                                  request.host.dialogParent(), QStringLiteral("OpenFileDialog"),
-                                  dialogFolder())));
+    answerChosenPath(request, QDir::toNativeSeparators(
+                                  PageFileDialog(request.host.dialogParent(),
+                                                 PageFileDialog::Purpose::OpenProgram).choose()));
 }
 
 // The user's running programs, for binding one to a mode: one entry per program (the first

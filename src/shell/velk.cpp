@@ -15,14 +15,17 @@
 #include "platform/qxtglobalshortcut.h"
 #include "shell/cefapplication.h"
 #include "shell/popwidget.h"
+#include "shell/windowedges.h"
 #include "shell/windowsystemhost.h"
 #include "tray/systemtray.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFileInfo>
+#include <QPalette>
 #include <QResizeEvent>
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
@@ -41,8 +44,15 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
                    | Qt::WindowMinimizeButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/velk/desk_icon")));
 
+    // The band around the page takes the colour of the page's lines.
+    QPalette band = palette();
+    band.setColor(QPalette::Window, QColor(0x3a, 0x3f, 0x47));
+    setPalette(band);
+    setAutoFillBackground(true);
+    edges_ = new WindowEdges(this);
+
     webView_ = new VelkWebView(this);
-    webView_->resize(size);
+    webView_->setGeometry(pageArea(QRect(QPoint(0, 0), size)));
     setMinimumSize(size);
 
     const QUrl url = pageUrl();
@@ -242,9 +252,15 @@ void velk::handOverPageCommands(VelkWebView* view, WId handle)
     }
 }
 
+QRect velk::pageArea(const QRect& client) const
+{
+    const int band = edges_->isEnabled() ? WindowEdges::kBandWidth : 0;
+    return client.adjusted(band, band, -band, -band);
+}
+
 void velk::resizeEvent(QResizeEvent* event)
 {
-    webView_->resize(event->size());
+    webView_->setGeometry(pageArea(QRect(QPoint(0, 0), event->size())));
     QWidget::resizeEvent(event);
 }
 
@@ -293,12 +309,16 @@ void velk::dispatchRequest(const QString& funcname, QVariantMap args, BridgeCall
 void velk::maximize()
 {
     savedGeometry_ = geometry();
+    edges_->setEnabled(false);
     setGeometry(QApplication::desktop()->availableGeometry(-1));
+    webView_->setGeometry(pageArea(rect()));
 }
 
 void velk::restoreSavedGeometry()
 {
+    edges_->setEnabled(true);
     setGeometry(savedGeometry_);
+    webView_->setGeometry(pageArea(rect()));
 }
 
 void velk::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)

@@ -1,6 +1,7 @@
 #pragma once
-// The main window: a frameless window whose whole client area is the page view. It receives
-// every page request, keeps the page's document cache and hides instead of closing.
+// The main window: a frameless window whose client area is the page view, inside a narrow band
+// that resizes the window by its edges and corners (none while maximised). It receives every
+// page request, keeps the page's document cache and hides instead of closing.
 
 #include "bridge/bridgedispatcher.h"
 #include "bridge/documentcache.h"
@@ -20,6 +21,7 @@ class PopWidget;
 class QxtGlobalShortcut;
 class SystemTray;
 class VelkWebView;
+class WindowEdges;
 class WindowSystemHost;
 
 class velk : public QWidget {
@@ -88,6 +90,8 @@ private:
     QxtGlobalShortcut* shortcutOf(const QString& setting) const;
     void maximize();
     void restoreSavedGeometry();
+    // Where the page view lies in a client rectangle: inside the resize band while it is on.
+    QRect pageArea(const QRect& client) const;
 
     SystemTray* tray_ = nullptr;
     DocumentCache documents_;
@@ -96,6 +100,7 @@ private:
     QxtGlobalShortcut* testToolShortcut_ = nullptr;
     MonitorOwner* monitor_ = nullptr;
     VelkWebView* webView_ = nullptr;
+    WindowEdges* edges_ = nullptr;
     PopWidget* popup_ = nullptr;
     QRect savedGeometry_;
     QString unsavedNotice_;

@@ -11,14 +11,18 @@
 #include "bridge/systemcommands.h"
 #include "platform/settingswriter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -421,15 +425,18 @@ private slots:
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
         ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
         QFileDialog* seen = nullptr;
-        QString seenFolder, seenCaption;
+        QString seenFolder, seenCaption, seenName;
         QStringList seenFilters;
         bool seenExecutablesOnly = false;
+        double seenLightness = 1;
         onDialog([&](QFileDialog* dialog) {
             seen = dialog;
             seenFolder = dialog->directory().absolutePath();
             seenCaption = dialog->windowTitle();
             seenFilters = dialog->nameFilters();
             seenExecutablesOnly = dialog->filter() & QDir::Executable;
+            seenName = nameField(dialog);
+            seenLightness = averageLightness(dialog);
             dialog->reject();
         });
         QCOMPARE(send(request), QStringLiteral("none"));
@@ -438,6 +445,9 @@ private slots:
         QCOMPARE(seenFilters, nameFilters);
         QCOMPARE(seenExecutablesOnly, executablesOnly);
         QCOMPARE(seenFolder, home.filePath(QStringLiteral("Documents")));
+        QCOMPARE(seenName, QString());
+        // Dark like the page, not the light desktop default.
+        QVERIFY2(seenLightness < 0.3, qPrintable(QString::number(seenLightness)));
 
         // Chosen: the path, in native form.
         onDialog([&](QFileDialog* dialog) {
@@ -451,10 +461,84 @@ private slots:
         QCOMPARE(send(request), QStringLiteral("success:") + QDir::toNativeSeparators(chosen));
     }
 
+    // A missing documents folder is not typed in as a name: the dialogs start at home instead.
+    void fileDialogWithoutDocumentsFolderStartsAtHome()
+    {
+        QTemporaryDir home;
+        ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+        QString seenFolder, seenName = QStringLiteral("unseen");
+        onDialog([&](QFileDialog* dialog) {
+            seenFolder = dialog->directory().absolutePath();
+            seenName = nameField(dialog);
+            dialog->reject();
+        });
+        QCOMPARE(send(QStringLiteral(R"({"funcname":"saveFileDialog"})")), QStringLiteral("none"));
+        QCOMPARE(seenFolder, QDir(home.path()).absolutePath());
+        QCOMPARE(seenName, QString());
+    }
+
+    // A name typed without ".pfd" gets it before the dialog looks for the file, so replacing an
+    // existing export is asked about, and the answer names the file that is written.
+    void saveDialogAddsTheSuffixBeforeAskingToReplace()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+        const QString existing = home.filePath(QStringLiteral("Documents/mode1.pfd"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QString question;
+        onDialog([&](QFileDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("mode1"));
+            // The question is a modal box of its own: answer it from its event loop.
+            QTimer::singleShot(200, [&] {
+                if (auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QCOMPARE(send(QStringLiteral(R"({"funcname":"saveFileDialog"})")), QStringLiteral("success:") + existing);
+        QVERIFY2(question.contains(QLatin1String("mode1.pfd")), qPrintable(question));
+
+        // A new name comes back with the suffix too.
+        onDialog([&](QFileDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("mode2"));
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QCOMPARE(send(QStringLiteral(R"({"funcname":"saveFileDialog"})")),
+                 QStringLiteral("success:") + home.filePath(QStringLiteral("Documents/mode2.pfd")));
+    }
+
 public slots:
     void openedUrl(const QUrl& url) { opened << url; }
 
 private:
+    static QString nameField(QFileDialog* dialog)
+    {
+        auto name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return name ? name->text() : QStringLiteral("no name field");
+    }
+
+    // The mean lightness (0 black, 1 white) of the dialog as drawn.
+    static double averageLightness(QWidget* widget)
+    {
+        const QImage picture = widget->grab().toImage();
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4, ++count)
+                sum += QColor(picture.pixel(x, y)).lightnessF();
+        return count ? sum / count : 1;
+    }
+
     // Runs check on the file dialog once it is open, from inside its event loop.
     void onDialog(std::function<void(QFileDialog*)> check)
     {

@@ -145,21 +145,32 @@ bool PageSession::pressKeys(const QStringList& keys) const
         && QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers", "--delay", "40"} + keys) == 0;
 }
 
-bool PageSession::answerFileDialog(const QString& title, const QString& path) const
+QString PageSession::fileDialogWindow(const QString& title) const
 {
-    QList<x11windows::TopLevel> dialogs;
-    for (int i = 0; i < 100 && dialogs.isEmpty(); ++i) {
+    for (int i = 0; i < 100; ++i) {
         QTest::qWait(100);
         for (const x11windows::TopLevel& window : x11windows::withTitle(title))
             if (window.viewable)
-                dialogs << window;
+                return QString::number(window.id);
     }
-    if (dialogs.isEmpty())
-        return false;
-    const QString window = QString::number(dialogs.first().id);
-    return QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+    return QString();
+}
+
+bool PageSession::answerFileDialog(const QString& title, const QString& path) const
+{
+    const QString window = fileDialogWindow(title);
+    return !window.isEmpty()
+        && QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
         && QProcess::execute("xdotool", {"type", "--delay", "20", path}) == 0
         && QProcess::execute("xdotool", {"key", "Return"}) == 0;
+}
+
+bool PageSession::cancelFileDialog(const QString& title) const
+{
+    const QString window = fileDialogWindow(title);
+    return !window.isEmpty()
+        && QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+        && QProcess::execute("xdotool", {"key", "Escape"}) == 0;
 }
 
 unsigned long PageSession::windowId() const

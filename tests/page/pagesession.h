@@ -53,6 +53,8 @@ public:
 
     // Waits for the program's file dialog titled `title`, types `path` into it and accepts it.
     bool answerFileDialog(const QString& title, const QString& path) const;
+    // Waits for it and closes it with Escape, as a user cancels it.
+    bool cancelFileDialog(const QString& title) const;
 
     // The program's window on the test display.
     unsigned long windowId() const;
@@ -66,6 +68,10 @@ public:
     QString error() const { return message; }
 
 private:
+    // The X window id of the program's visible file dialog titled `title`, once it is open
+    // (up to 10 s); empty when none opened.
+    QString fileDialogWindow(const QString& title) const;
+
     std::unique_ptr<ProgramFixture> program;
     std::unique_ptr<QTemporaryDir> home;
     QProcess* process = nullptr; // owned by the fixture

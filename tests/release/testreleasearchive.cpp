@@ -40,6 +40,7 @@ class TestReleaseArchive : public QObject {
             "-DVELK=" + app + "/velk",
             "-DCRASH_REPORTER=" + app + "/CrashReporter",
             "-DUPDATER=" + app + "/Updater",
+            "-DVIEW_BUNDLE=" + app + "/view/js/app.js",
             "-DDEVICE_LIBRARY=" + deviceLibrary,
             "-DSTRIP_DEVICE_LIBRARY=0",
             "-DUDEV_RULE=" ZQA_UDEV_RULE_FILE,

@@ -12,6 +12,7 @@ import { toast } from './ui.js';
 export const REPORT = Object.freeze({ MODE_KEY: 0x01, BRIGHTNESS: 0x02, WIN_LOCK: 0x03, EFFECT: 0x04 });
 
 let refreshing = null;
+let profileReady = Promise.resolve(true); // whether a profile can be written to new keyboards
 let again = false;
 const reportHandlers = [];
 
@@ -31,7 +32,10 @@ async function diagnose() {
 }
 
 async function loadList() {
+  const firstList = !state.devicesLoaded;
+  if (firstList) performance.mark('devices-asked');
   const answer = await request('getDevicesList');
+  if (firstList) performance.mark('devices-answered');
   let list = [];
   try {
     list = JSON.parse(answer);
@@ -41,7 +45,6 @@ async function loadList() {
   const before = state.devices;
   state.devices = Array.isArray(list) ? list : [];
   state.deviceDiagnosis = state.devices.length ? null : await diagnose();
-  const firstList = !state.devicesLoaded;
   state.devicesLoaded = true;
   emit('devices', state.devices);
   document.documentElement.dataset.devices = 'shown';
@@ -54,7 +57,7 @@ async function loadList() {
   if (added.length) {
     // Said once the profile is on the keyboard (or could not be written), not before.
     try {
-      await applyProfile(activeProfile(), added);
+      if (await profileReady) await applyProfile(activeProfile(), added);
       if (!firstList) added.forEach((d) => toast(t('devices.added', { name: productName(d) })));
     } catch (error) {
       const text = error && error.message ? error.message : String(error);
@@ -83,7 +86,10 @@ export function refreshDevices() {
   return refreshing;
 }
 
-export function initDevices() {
+// Asks for the list at once; keyboards in it get the active profile once `ready` resolves
+// to true (the document and the modes are known).
+export function initDevices(ready = Promise.resolve(true)) {
+  profileReady = ready;
   on('devicesChanged', () => { refreshDevices().catch(() => {}); });
   on('onDeviceData', (hex) => {
     const bytes = (String(hex).match(/../g) || []).map((pair) => parseInt(pair, 16));

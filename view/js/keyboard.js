@@ -63,14 +63,21 @@ async function cleanMacroArea(device) {
   }
 }
 
-// Writes a macro into free memory and reads it back; returns the address.
-async function placeMacro(device, address, bytes) {
+// Writes a macro into free memory and reads it back; false (nothing written) when the place
+// holds something.
+async function tryPlaceMacro(device, address, bytes) {
   const answer = await request('writeMacroByAddr', {
     ...target(device), PARAMSIZE: bytes.length, PARAMADDRESS: blocks.hexAddress(address), PARAMDATA: blocks.byteListText(bytes),
   });
-  if (answer !== 'true') throw new Error(t('keyboard.memoryInUse', { address: answer }));
+  if (answer !== 'true') return false;
   const back = await readMemory(device, address, bytes.length);
   if (!sameBytes(back, bytes)) throw new Error(t('keyboard.macroMismatch', { address: blocks.hexAddress(address) }));
+  return true;
+}
+
+// As tryPlaceMacro, but memory in use is an error; returns the address.
+async function placeMacro(device, address, bytes) {
+  if (!await tryPlaceMacro(device, address, bytes)) throw new Error(t('keyboard.memoryInUse', { address: blocks.hexAddress(address) }));
   return address;
 }
 
@@ -100,11 +107,55 @@ export function macroEdited(slot) {
   if (state.sync.state === 'ok') setSync('ok', 'sync.inSync');
 }
 
+// Writes a block only when the keyboard holds something else.
+async function writeChanged(device, id, bytes) {
+  if (!sameBytes(await readProp(device, id), bytes)) await writeVerified(device, id, bytes);
+}
+
+async function clearMacro(device, entry) {
+  await request('cleanMacroByAddr', { ...target(device), PARAMSIZE: entry.length, PARAMADDRESS: blocks.hexAddress(entry.address) });
+}
+
+// Rewrites only the macros in `stale` (clearing their old copies) and drops the slots in
+// `extra`; false when a new copy finds no free place, so the caller lays the area out anew.
+async function rewriteMacros(device, directory, stale, extra) {
+  let updated = directory.filter((entry) => !extra.includes(entry));
+  for (const entry of extra) await clearMacro(device, entry);
+  for (const { slot, bytes } of stale) {
+    const old = updated.find((entry) => entry.slot === slot);
+    if (old) await clearMacro(device, old);
+    updated = updated.filter((entry) => entry.slot !== slot);
+    const address = blocks.findFreeAddress(updated, bytes.length, slot);
+    if (address === null || !await tryPlaceMacro(device, address, bytes)) return false;
+    updated.push({ slot, address, length: bytes.length });
+  }
+  await writeVerified(device, PROP.MACRO_DIRECTORY, blocks.encodeDirectory(updated));
+  return true;
+}
+
+// Compares each macro with the copy the keyboard holds and writes only those that differ; the
+// area stays untouched when none does.
+async function syncMacros(device, macros) {
+  const directory = blocks.decodeDirectory(await readProp(device, PROP.MACRO_DIRECTORY));
+  const wanted = macros.map((macro) => ({ slot: macro.slot, bytes: blocks.encodeMacro(macro) }));
+  const stale = [];
+  for (const macro of wanted) {
+    const held = directory.find((entry) => entry.slot === macro.slot);
+    const same = held && held.length === macro.bytes.length
+      && sameBytes(await readMemory(device, held.address, held.length), macro.bytes);
+    if (!same) stale.push(macro);
+  }
+  const extra = directory.filter((entry) => !wanted.some((macro) => macro.slot === entry.slot));
+  if (!stale.length && !extra.length) return;
+  if (!await rewriteMacros(device, directory, stale, extra)) await writeAllMacros(device, macros);
+}
+
+// Brings a keyboard to the profile, writing only the blocks and macros it does not hold yet.
 async function applyTo(device, profile) {
-  await writeVerified(device, PROP.LIGHTING, blocks.encodeLighting(profile.lighting));
-  await writeVerified(device, PROP.PERFORMANCE, blocks.encodePerformance(profile.performance));
-  await writeVerified(device, PROP.REMAP, blocks.encodeRemap(profile.keys));
-  await writeAllMacros(device, profile.macros);
+  await writeChanged(device, PROP.LIGHTING, blocks.encodeLighting(profile.lighting));
+  await writeChanged(device, PROP.PERFORMANCE, blocks.encodePerformance(profile.performance));
+  await writeChanged(device, PROP.REMAP, blocks.encodeRemap(profile.keys));
+  await syncMacros(device, profile.macros);
   await request('notifyDevice', { HardwareID: device.HardwareID, NotifyType: NOTIFY_PROFILE_APPLIED, NotifyData: Number(profile.mode) });
 }
 
@@ -157,9 +208,7 @@ export function writeMacro(device, macro) {
     const bytes = blocks.encodeMacro(macro);
     const directory = blocks.decodeDirectory(await readProp(device, PROP.MACRO_DIRECTORY));
     const old = directory.find((entry) => entry.slot === macro.slot);
-    if (old) {
-      await request('cleanMacroByAddr', { ...target(device), PARAMSIZE: old.length, PARAMADDRESS: blocks.hexAddress(old.address) });
-    }
+    if (old) await clearMacro(device, old);
     const address = blocks.findFreeAddress(directory, bytes.length, macro.slot);
     if (address === null) throw new Error(t('keyboard.memoryFull'));
     await placeMacro(device, address, bytes);

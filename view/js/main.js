@@ -1,9 +1,11 @@
-// Starts the page: texts, window chrome, the profile document, the modes, the views and the
-// keyboard list, in that order (a keyboard found at start gets the active profile).
+// Starts the page: texts, window chrome and the start view first; then the keyboard list, the
+// client settings and the profile document are asked for at once, the list shown as soon as it
+// comes; the hidden views are built after that (a keyboard found at start gets the active
+// profile once the document and the modes are known).
 
 import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
-import { state, emit } from './state.js';
+import { state, emit, listen } from './state.js';
 import { toast } from './ui.js';
 import { loadDocument, onSaveFailure } from './profiles.js';
 import { initModes, chooseMode } from './modes.js';
@@ -36,6 +38,21 @@ function adoptKeyboardReport({ type, value }) {
   else if (type === REPORT.EFFECT && EFFECTS[value]) changeProfile('lighting', (p) => { p.lighting.effect = EFFECTS[value]; });
 }
 
+// Settled once the document is read (true): keyboards in the list get the profile from then on.
+let documentKnown;
+const documentReady = new Promise((resolve) => { documentKnown = resolve; });
+let listShown = null; // resolves when the keyboard list is first shown
+let devices = null; // the first device list read, profile written
+
+// The views the start view hides, built once the keyboard list is shown.
+function initHiddenViews() {
+  initLightingViews();
+  initKeysView();
+  initMacroView();
+  initModesView();
+  initHistoryView();
+}
+
 async function start() {
   performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
@@ -44,17 +61,24 @@ async function start() {
   initTitlebar();
   initSidebar();
   initKeyboardView();
-  initSettingsView();
   if (!available()) {
+    initSettingsView();
     toast(t('error.unavailable'), 'error');
     return;
   }
+  listShown = new Promise((resolve) => listen('devices', resolve));
+  onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
+  devices = initDevices(documentReady).catch(() => {});
   const conf = loadConf();
-  await startWithDocument();
+  const documentStarted = startWithDocument();
+  await Promise.race([listShown, devices]);
+  initSettingsView();
+  await documentStarted;
   await conf;
 }
 
-// The document first; when it cannot be read nothing else starts, and Retry tries again.
+// The document; when it cannot be read nothing else starts (the list is shown, no profile is
+// written), and Retry tries again.
 async function startWithDocument() {
   try {
     state.doc = await loadDocument();
@@ -67,15 +91,13 @@ async function startWithDocument() {
   clearDocumentError();
   document.documentElement.dataset.document = state.doc.recovery ? state.doc.recovery.kind : 'loaded';
   initModes();
-  initLightingViews();
-  initKeysView();
-  initMacroView();
-  initModesView();
-  initHistoryView();
   emit('document');
+  documentKnown(true);
+  await Promise.race([listShown, devices]);
+  initHiddenViews();
+  performance.mark('views-built');
   showRecoveryNotice(state.doc.recovery);
-  onKeyboardReport(adoptKeyboardReport);
-  await initDevices().catch(() => {});
+  await devices;
   document.documentElement.dataset.ready = 'true';
   offerUnsavedChanges().catch(() => {});
 }

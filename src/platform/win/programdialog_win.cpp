@@ -4,9 +4,9 @@
 
 namespace platform {
 
-QString getOpenProgramFileName(QWidget* parent, const QString& caption, const QString& folder)
+void offerPrograms(QFileDialog& dialog)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, QStringLiteral("(*.exe)"));
+    dialog.setNameFilter(QStringLiteral("(*.exe)"));
 }
 
 } // namespace platform

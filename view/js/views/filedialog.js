@@ -1,30 +1,33 @@
 // Native file dialogs. The program answers only when the user picked a file; a cancelled
-// dialog is never answered. So the page shows that it waits, lets the user dismiss the wait,
-// and gives up (with a message) when no answer came within two minutes.
+// dialog is never answered. So the page shows that it waits while the dialog is open and lets
+// the user dismiss the wait. The dialog is modal: while it is open the page gets no input, so
+// the first pointer or key event (or the focus coming back) after the dialog had time to open
+// means it is closed, and the wait is no longer shown. A choice is taken whenever it comes,
+// however long the user took: nothing gives up on the dialog.
 
 import { request, cancelOpenEnded } from '../bridge.js';
 import { t } from '../i18n.js';
-import { el, toast } from '../ui.js';
+import { el } from '../ui.js';
 
-const DIALOG_TIMEOUT_MS = 120000;
+// How long the dialog may take to open; input before that still belongs to the click.
+const OPEN_DELAY_MS = 800;
+const BACK_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'focus'];
 
 export async function askForFile(command) {
   const busy = document.getElementById('busy');
   const dismiss = el('button', { type: 'button', class: 'secondary', id: 'dialog-dismiss', onclick: () => cancelOpenEnded() }, t('common.dismiss'));
   busy.replaceChildren(el('span', {}, t('modes.dialogWait')), dismiss);
   busy.hidden = false;
-  const waiting = request(command, {}, { timeoutMs: 0 });
-  const timer = setTimeout(() => {
-    toast(t('error.timeout', { command }), 'error');
-    cancelOpenEnded();
-  }, DIALOG_TIMEOUT_MS);
+  const back = () => { busy.hidden = true; };
+  const armed = setTimeout(() => BACK_EVENTS.forEach((name) => window.addEventListener(name, back, { capture: true, once: true })), OPEN_DELAY_MS);
   try {
-    return await waiting;
+    return await request(command, {}, { timeoutMs: 0 });
   } catch (error) {
     if (error.kind === 'cancelled') return '';
     throw error;
   } finally {
-    clearTimeout(timer);
+    clearTimeout(armed);
+    BACK_EVENTS.forEach((name) => window.removeEventListener(name, back, { capture: true }));
     busy.hidden = true;
   }
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The file dialogs the page opens (export and import of a profile, a program to bind): Qt's own
+// dialog in the page's dark colours, starting in the user's documents folder with nothing typed
+// in the name field. The save dialog adds ".pfd" to a typed name before it checks whether the
+// file exists, so the overwrite question names the file that will be written.
+
+#include <QFileDialog>
+#include <QPalette>
+
+class PageFileDialog : public QFileDialog {
+public:
+    enum class Purpose { SaveProfile, OpenProfile, OpenProgram };
+
+    PageFileDialog(QWidget* parent, Purpose purpose);
+
+    // Modal; the chosen file's path, or an empty text when the user cancelled.
+    QString choose();
+
+    // The documents folder when it exists, else the home folder: a folder that is missing would
+    // end up typed into the name field.
+    static QString startFolder();
+    static QPalette darkPalette();
+};
