@@ -21,6 +21,7 @@ public:
     {
         longestGap_ = 0;
         longestGapAt_ = 0;
+        turns_ = 0;
         sinceStart_.start();
         sinceLastTurn_.start();
         lastQueueWait_ = queueWaitMs();
@@ -31,6 +32,10 @@ public:
     // The longest gap in milliseconds, and when it ended, counted from start().
     qint64 longestGap() const { return longestGap_; }
     qint64 longestGapAt() const { return longestGapAt_; }
+    // The gap still open: how long the loop has gone without a turn until now.
+    qint64 currentGap() const { return sinceLastTurn_.elapsed() - (queueWaitMs() - lastQueueWait_); }
+    // How often the loop turned since start().
+    int turnCount() const { return turns_; }
 
 private:
     void turn()
@@ -38,6 +43,7 @@ private:
         const qint64 queueWait = queueWaitMs();
         const qint64 gap = sinceLastTurn_.restart() - (queueWait - lastQueueWait_);
         lastQueueWait_ = queueWait;
+        ++turns_;
         if (gap > longestGap_) {
             longestGap_ = gap;
             longestGapAt_ = sinceStart_.elapsed();
@@ -60,4 +66,5 @@ private:
     qint64 lastQueueWait_ = 0;
     qint64 longestGap_ = 0;
     qint64 longestGapAt_ = 0;
+    int turns_ = 0;
 };

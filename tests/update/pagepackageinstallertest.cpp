@@ -161,10 +161,11 @@ void PagePackageInstallerTest::guiThreadTurnsWhileAFileIsLocked()
     if (!lock.isLocked())
         QSKIP("this file system cannot make a file immutable");
     EventLoopWatchdog watchdog;
+    watchdog.start();
     QTest::qWait(20);
     qint64 longestBeforeAsking = -1;
     PagePackageInstaller installer(folders(), [&](const QString&) {
-        longestBeforeAsking = watchdog.longestGapMs();
+        longestBeforeAsking = qMax(watchdog.longestGap(), watchdog.currentGap());
         return false;
     });
     QVERIFY(!installer.install());
