@@ -2,6 +2,7 @@
 
 #include "bridge/devicecommands.h"
 #include "bridge/documentcommands.h"
+#include "bridge/documenthistory.h"
 #include "device/devices_handler.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -180,10 +182,42 @@ void FuzzTarget::checkSavedDocuments(const QStringList& written, const QString& 
                     text);
     }
     Snapshot now = snapshot();
-    for (const QString& path : expected.keys())
+    for (const QString& path : expected.keys()) {
         now.remove(path);
+        const auto writes = std::count_if(written.cbegin(), written.cend(), [&](const QString& key) {
+            return QDir::cleanPath(key) == path;
+        });
+        acceptKeptVersions(path, int(writes), unchanged, now, text);
+    }
     if (now != unchanged)
         problem(QStringLiteral("savexml changed files it was not asked to write"), text);
+}
+
+// A write keeps the file it replaces in the document's history folder (a second name of that
+// very file) and drops the oldest versions beyond those kept: such changes are the write's own.
+// Two keys naming one file write it twice, so the second write keeps what the first wrote.
+void FuzzTarget::acceptKeptVersions(const QString& document, int writes, Snapshot& before,
+                                    Snapshot& now, const QString& text)
+{
+    const QString folder = DocumentHistory::folderOf(document) + QLatin1Char('/');
+    const auto replaced = files_.constFind(document);
+    for (auto it = now.begin(); it != now.end();) {
+        if (!it.key().startsWith(folder) || before.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const bool replacedFile =
+            replaced != files_.cend() && it.value().inode == replaced.value().inode;
+        if (!replacedFile && writes < 2)
+            problem(QStringLiteral("%1 is not the version savexml replaced").arg(it.key()), text);
+        it = now.erase(it);
+    }
+    for (auto it = before.begin(); it != before.end();) {
+        if (it.key().startsWith(folder) && !now.contains(it.key()))
+            it = before.erase(it);
+        else
+            ++it;
+    }
 }
 
 void FuzzTarget::checkUnchanged(const Snapshot& before, const QString& text)

@@ -50,6 +50,8 @@ private:
 
     Snapshot snapshot() const;
     void checkSavedDocuments(const QStringList& written, const QString& text);
+    void acceptKeptVersions(const QString& document, int writes, Snapshot& before, Snapshot& now,
+                            const QString& text);
     void checkUnchanged(const Snapshot& before, const QString& text);
     void keepDocumentsSmall();
     void problem(const QString& what, const QString& text);
