@@ -45,19 +45,6 @@ std::optional<QList<RunningProgram>> runningPrograms(const QString& processRoot)
     return programs;
 }
 
-std::optional<QSet<QString>> runningProgramPaths(const QString& processRoot)
-{
-    const std::optional<QList<RunningProgram>> programs = runningPrograms(processRoot);
-    if (!programs)
-        return std::nullopt;
-    QSet<QString> paths;
-    for (const RunningProgram& program : *programs) {
-        for (const QString& identity : program.identities)
-            paths.insert(identity);
-    }
-    return paths;
-}
-
 QStringList bindingKeys(const QString& binding)
 {
     static const QRegularExpression windowsPath(QStringLiteral("^[A-Za-z]:\\\\"));

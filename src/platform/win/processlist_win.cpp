@@ -24,17 +24,6 @@ std::optional<QList<RunningProgram>> runningPrograms(const QString&)
     return programs;
 }
 
-std::optional<QSet<QString>> runningProgramPaths(const QString& processRoot)
-{
-    const std::optional<QList<RunningProgram>> programs = runningPrograms(processRoot);
-    if (!programs)
-        return std::nullopt;
-    QSet<QString> paths;
-    for (const RunningProgram& program : *programs)
-        paths.insert(program.path);
-    return paths;
-}
-
 QStringList bindingKeys(const QString& binding)
 {
     return QStringList{binding};
