@@ -2,14 +2,24 @@
 
 #include "log/cef_log.h"
 #include "platform/processlist.h"
+#include "platform/processwatch.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <pugixml.hpp>
+
+#include <iterator>
+
+namespace {
+
+// Pauses between looks after a program file was touched and the table did not show the start
+// yet (the program's file is opened before the process shows the program).
+constexpr int kRetryDelays[] = {1, 2, 4, 8, 16, 32, 64, 128};
+
+} // namespace
 
 ProcessMoniter::ProcessMoniter(QThread* thread, const QString& documentPath)
     : QObject(nullptr)
@@ -25,6 +35,8 @@ QString ProcessMoniter::defaultDocumentPath()
     return QCoreApplication::applicationDirPath() + "/" + "view/xml/configuration.xml";
 }
 
+ProcessMoniter::~ProcessMoniter() = default;
+
 void ProcessMoniter::setPollInterval(int milliseconds)
 {
     pollInterval = milliseconds;
@@ -33,13 +45,21 @@ void ProcessMoniter::setPollInterval(int milliseconds)
 void ProcessMoniter::setProcessSource(ProcessSource source)
 {
     processSource = std::move(source);
+    systemTable = false;
 }
 
 void ProcessMoniter::requestStop()
 {
     QMutexLocker lock(&stopMutex);
     stopRequested = true;
-    stopCondition.wakeAll();
+    if (watch)
+        watch->interrupt();
+}
+
+bool ProcessMoniter::stopIsRequested()
+{
+    QMutexLocker lock(&stopMutex);
+    return stopRequested;
 }
 
 void ProcessMoniter::start()
@@ -67,28 +87,71 @@ void ProcessMoniter::loadBindings()
     }
 }
 
+// Looks at once, then again whenever an event says a bound program may have changed, shortly
+// after a program file was touched until the start shows in the table, and every polling pause
+// while something must be polled.
 void ProcessMoniter::pollProcesses()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    // A cycle that cannot read the process table changes nothing; the next one tries again.
-    while (!bindings.isEmpty() && waitForNextCycle())
+    if (bindings.isEmpty() || !createWatch())
+        return;
+    watchBindings();
+    retryStep = int(std::size(kRetryDelays));
+    checkProcesses();
+    for (;;) {
+        const platform::ProcessWatch::Wake wake = watch->wait(nextWait());
+        if (stopIsRequested())
+            return;
+        const QList<qint64> before = boundProcesses;
         checkProcesses();
+        bool startSeen = false;
+        for (qint64 processId : qAsConst(boundProcesses))
+            startSeen = startSeen || !before.contains(processId);
+        if (wake.programTouched)
+            retryStep = startSeen ? int(std::size(kRetryDelays)) : 0;
+        else if (retryStep < int(std::size(kRetryDelays)))
+            retryStep = startSeen ? int(std::size(kRetryDelays)) : retryStep + 1;
+    }
 }
 
-// Sleeps one polling pause; a stop request cuts it short. False when the monitor is to stop.
-bool ProcessMoniter::waitForNextCycle()
+bool ProcessMoniter::createWatch()
 {
-    const QDeadlineTimer pauseEnd(pollInterval);
     QMutexLocker lock(&stopMutex);
-    while (!stopRequested && !pauseEnd.hasExpired())
-        stopCondition.wait(&stopMutex, pauseEnd);
-    return !stopRequested;
+    if (stopRequested)
+        return false;
+    watch = std::make_unique<platform::ProcessWatch>();
+    return true;
+}
+
+void ProcessMoniter::watchBindings()
+{
+    polledBindings.clear();
+    for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding) {
+        if (!systemTable || !watch->watchProgram(binding.key()))
+            polledBindings.append(binding.key());
+    }
+    if (systemTable && !polledBindings.isEmpty())
+        CEF_LOG_INFO(QString("bound programs looked for every %1 ms: %2")
+                         .arg(pollInterval)
+                         .arg(polledBindings.join(QStringLiteral(", "))));
+}
+
+// No limit while events tell everything; a retry delay while a touched program has not shown up
+// in the table (an exec is reported as it opens the file, before the process shows the new
+// program); the polling pause while anything must be polled.
+int ProcessMoniter::nextWait() const
+{
+    if (retryStep < int(std::size(kRetryDelays)))
+        return kRetryDelays[retryStep];
+    const bool mustPoll = !polledBindings.isEmpty() || !tableReadable || !processEndsWatched ||
+                          !watch->programsWatched();
+    return mustPoll ? pollInterval : -1;
 }
 
 bool ProcessMoniter::checkProcesses()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    const std::optional<QSet<QString>> runningPaths = processSource();
+    const std::optional<QSet<QString>> runningPaths = readProcessTable();
     if (!runningPaths) {
         if (tableReadable)
             CEF_LOG_INFO("the running programs could not be read; trying again next cycle");
@@ -101,6 +164,46 @@ bool ProcessMoniter::checkProcesses()
         reportChanges(newState);
     runningState = newState;
     return true;
+}
+
+// The identities of the running programs; from the system's table also the processes running a
+// bound program, whose ends are then watched.
+std::optional<QSet<QString>> ProcessMoniter::readProcessTable()
+{
+    if (!systemTable)
+        return processSource();
+    const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
+    if (!programs)
+        return std::nullopt;
+    QSet<QString> boundKeys;
+    for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding) {
+        for (const QString& key : platform::bindingKeys(binding.key()))
+            boundKeys.insert(key);
+    }
+    QSet<QString> identities;
+    QList<qint64> processIds;
+    for (const platform::RunningProgram& program : *programs) {
+        bool bound = false;
+        for (const QString& identity : program.identities) {
+            identities.insert(identity);
+            bound = bound || boundKeys.contains(identity);
+        }
+        if (bound)
+            processIds.append(program.processId);
+    }
+    watchBoundProcesses(processIds);
+    return identities;
+}
+
+void ProcessMoniter::watchBoundProcesses(const QList<qint64>& processIds)
+{
+    boundProcesses = processIds;
+    if (!watch)
+        return;
+    processEndsWatched = true;
+    for (qint64 processId : processIds)
+        processEndsWatched = watch->watchProcess(processId) && processEndsWatched;
+    watch->keepProcesses(processIds);
 }
 
 QMap<QString, bool> ProcessMoniter::stateOf(const QSet<QString>& runningPaths) const

@@ -24,6 +24,8 @@ struct RunningProgram {
     QStringList identities;
     // Whether the process belongs to the user running this program.
     bool ownedByUser = false;
+    // The process's id; 0 where the process list does not say.
+    qint64 processId = 0;
 };
 
 // The running processes whose program can be read, from the process table below processRoot

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstdlib>
 #include <dirent.h>
 
 namespace platform {
@@ -38,8 +39,10 @@ std::optional<QList<RunningProgram>> runningPrograms(const QString& processRoot)
             continue;
         std::optional<RunningProgram> program =
             linux_proc::readProcessEntry(root + QLatin1Char('/') + QFile::decodeName(entry->d_name));
-        if (program)
-            programs.append(std::move(*program));
+        if (!program)
+            continue;
+        program->processId = std::strtoll(entry->d_name, nullptr, 10);
+        programs.append(std::move(*program));
     }
     ::closedir(processTable);
     return programs;
