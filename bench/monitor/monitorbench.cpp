@@ -1,7 +1,13 @@
-// Process monitor figures: the time of one polling cycle among many running processes, against
-// `ps -e -o comm=` listing the same processes, and the monitor's CPU share while it idles.
+// Process monitor figures: the time of one look at the process table among many running
+// processes, against `ps -e -o comm=` listing the same processes, and the monitor's CPU share
+// while it idles; with "latency", how soon it tells of bound programs starting and ending; with
+// "cpu", its CPU share among many processes with nothing bound, with watched bindings and with
+// bindings it must poll.
 //
 //   bench_monitor [--processes N] [--cycles K] [--idle-seconds S]
+//   bench_monitor latency [--rounds N] [--max-phase MS]     (as root: the kernel's events as baseline)
+//   bench_monitor cpu [--processes N] [--idle-seconds S]
+#include "latencybench.h"
 #include "monitor/monitorowner.h"
 #include "monitor/processmoniter.h"
 #include "sleeperfleet.h"
@@ -95,10 +101,55 @@ double idleCpuPercent(const QString& document, int seconds)
 
 } // namespace
 
+// Ten bindings to programs that exist but do not run: as paths (watched) or as bare Windows
+// file names (polled).
+QString writeIdleBindings(const QTemporaryDir& folder, const QString& kind)
+{
+    QByteArray text = "<conf><modeSetting><modes>";
+    for (int mode = 0; mode < 10 && kind != "unbound"; ++mode) {
+        const QString program = folder.filePath("idle-game" + QString::number(mode));
+        QFile::copy("/bin/true", program);
+        const QString binding = kind == "watched" ? program : "idle-game" + QString::number(mode) + ".exe";
+        text += "<mode index=\"" + QByteArray::number(mode) + "\" bindingProcess=\""
+                + binding.toUtf8() + "\"/>";
+    }
+    text += "</modes></modeSetting></conf>";
+    QFile file(folder.filePath(kind + ".xml"));
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return file.fileName();
+}
+
+int runCpu(const QStringList& arguments)
+{
+    const int processCount = option(arguments, "--processes", 300);
+    const int idleSeconds = option(arguments, "--idle-seconds", 60);
+    QTemporaryDir folder;
+    SleeperFleet fleet(processCount, idleSeconds * 4 + 60);
+    int listed = 0;
+    psMilliseconds(1, &listed);
+    std::printf("processes started: %d, listed by ps: %d\n", fleet.size(), listed);
+    for (const QString kind : {"unbound", "watched", "polled"}) {
+        const QString document = writeIdleBindings(folder, kind);
+        std::printf("monitor CPU over %d s, %-8s bindings: %.4f %% of one core\n", idleSeconds,
+                    qPrintable(kind), idleCpuPercent(document, idleSeconds));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.value(1) == "latency") {
+        LatencyOptions options;
+        options.rounds = option(arguments, "--rounds", options.rounds);
+        options.maxPhaseMs = option(arguments, "--max-phase", options.maxPhaseMs);
+        return runLatencyBench(options) ? 0 : 1;
+    }
+    if (arguments.value(1) == "cpu")
+        return runCpu(arguments);
     const int processCount = option(arguments, "--processes", 1000);
     const int cycles = option(arguments, "--cycles", 21);
     const int idleSeconds = option(arguments, "--idle-seconds", 60);
