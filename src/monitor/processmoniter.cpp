@@ -2,6 +2,7 @@
 
 #include "log/cef_log.h"
 #include "platform/processlist.h"
+#include "platform/processtable.h"
 #include "platform/processwatch.h"
 
 #include <QCoreApplication>
@@ -172,7 +173,9 @@ std::optional<QSet<QString>> ProcessMoniter::readProcessTable()
 {
     if (!systemTable)
         return processSource();
-    const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
+    if (!processTable)
+        processTable = std::make_unique<platform::ProcessTable>();
+    const std::optional<QList<platform::RunningProgram>> programs = processTable->read();
     if (!programs)
         return std::nullopt;
     QSet<QString> boundKeys;

@@ -13,6 +13,7 @@
 class QThread;
 
 namespace platform {
+class ProcessTable;
 class ProcessWatch;
 }
 
@@ -95,6 +96,8 @@ private:
     int pollInterval = DefaultPollInterval;
     ProcessSource processSource;
     bool systemTable = true;
+    // The system's process table, read again only where processes changed.
+    std::unique_ptr<platform::ProcessTable> processTable;
 
     // Made on the monitor thread once there is something to watch; requestStop() interrupts it.
     std::unique_ptr<platform::ProcessWatch> watch;

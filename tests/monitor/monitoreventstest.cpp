@@ -141,11 +141,11 @@ void MonitorEventsTest::followsTheBoundPrograms_data()
                        "heard 2|1 m|1 m|0 m|1 2|0"};
     QTest::newRow("replaced, then started")
         << game << HourInterval
-        << QStringList{"start game", "stop game", "heard 2|1 2|0", "replace game", "start game",
+        << QStringList{"start game", "heard 2|1", "stop game", "heard 2|1 2|0", "replace game", "start game",
                        "heard 2|1 2|0 2|1"};
     QTest::newRow("deleted while bound, then put back")
         << game << HourInterval
-        << QStringList{"start game", "stop game", "heard 2|1 2|0", "delete game", "mark",
+        << QStringList{"start game", "heard 2|1", "stop game", "heard 2|1 2|0", "delete game", "mark",
                        "start game", "heard 2|1 2|0 m|1 2|1"};
     QTest::newRow("deleted while running")
         << game << HourInterval

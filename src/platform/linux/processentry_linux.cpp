@@ -187,6 +187,12 @@ void addFlatpakProgram(RunningProgram& program, const QString& entryPath)
 
 } // namespace
 
+bool namesProgramByCommandLine(const QString& executable)
+{
+    const QString name = fileName(executable);
+    return isInterpreter(name) || name.startsWith(QLatin1String("wine"));
+}
+
 QString wineProgramPath(const QString& argument, const QString& winePrefix)
 {
     if (argument.startsWith(QLatin1Char('/')))

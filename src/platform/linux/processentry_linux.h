@@ -16,6 +16,10 @@ namespace platform::linux_proc {
 // executable cannot be read.
 std::optional<RunningProgram> readProcessEntry(const QString& entryPath);
 
+// Whether a process running this executable names its program by its command line (an
+// interpreter running a script, Wine running a Windows program).
+bool namesProgramByCommandLine(const QString& executable);
+
 // The Windows program named by a Wine process's first argument, as a path on this system:
 // a Unix path as it is; a drive-letter path through the Wine prefix's drive links
 // ("<prefix>/dosdevices/c:"). Empty when it cannot be mapped.

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/processlist.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// The running programs (as runningPrograms() gives them), read again only where something may
+// have changed: a process seen before that still runs the same file keeps what was found for it
+// last time, so a look costs little more than listing the processes. Processes whose program is
+// named by their command line (scripts, Wine) or whose file was replaced are read every time.
+// One thread at a time.
+class ProcessTable
+{
+public:
+    explicit ProcessTable(const QString& processRoot = QString());
+
+    // Nothing when the process table itself cannot be read.
+    std::optional<QList<RunningProgram>> read();
+
+private:
+    struct Known {
+        QByteArray executableLink;
+        bool readAgain = false;
+        std::optional<RunningProgram> program;
+    };
+
+    QString root;
+    QHash<qint64, Known> known;
+};
+
+} // namespace platform

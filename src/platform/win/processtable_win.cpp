@@ -1,0 +1,16 @@
+#include "platform/processtable.h"
+
+namespace platform {
+
+// The process snapshot gives every image path in one call; there is nothing to keep.
+ProcessTable::ProcessTable(const QString& processRoot)
+    : root(processRoot)
+{
+}
+
+std::optional<QList<RunningProgram>> ProcessTable::read()
+{
+    return runningPrograms(root);
+}
+
+} // namespace platform
