@@ -120,6 +120,25 @@ QString writeIdleBindings(const QTemporaryDir& folder, const QString& kind)
     return file.fileName();
 }
 
+// The CPU of the whole process over `seconds`, counted from `settleSeconds` after the monitor
+// started: its set-up and first look (paid once per start) are left out, so the figure is what
+// it costs while it waits for bound programs.
+double settledCpuPercent(const QString& document, int seconds, int settleSeconds)
+{
+    MonitorOwner owner;
+    owner.setDocumentPath(document);
+    owner.restart();
+    QTimer::singleShot(settleSeconds * 1000, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    return 100.0 * cpuSeconds / (wall.nsecsElapsed() / 1e9);
+}
+
 int runCpu(const QStringList& arguments)
 {
     const int processCount = option(arguments, "--processes", 300);
@@ -131,8 +150,10 @@ int runCpu(const QStringList& arguments)
     std::printf("processes started: %d, listed by ps: %d\n", fleet.size(), listed);
     for (const QString kind : {"unbound", "watched", "polled"}) {
         const QString document = writeIdleBindings(folder, kind);
-        std::printf("monitor CPU over %d s, %-8s bindings: %.4f %% of one core\n", idleSeconds,
-                    qPrintable(kind), idleCpuPercent(document, idleSeconds));
+        std::printf("monitor CPU over %d s, %-8s bindings: %.4f %% of one core (from its start),"
+                    " %.4f %% (from 2 s after)\n",
+                    idleSeconds, qPrintable(kind), idleCpuPercent(document, idleSeconds),
+                    settledCpuPercent(document, idleSeconds, 2));
         std::fflush(stdout);
     }
     return 0;

@@ -12,7 +12,8 @@ namespace platform {
 // The running programs (as runningPrograms() gives them), read again only where something may
 // have changed: a process seen before that still runs the same file keeps what was found for it
 // last time, so a look costs little more than listing the processes. Processes whose program is
-// named by their command line (scripts, Wine) or whose file was replaced are read every time.
+// named by their command line (scripts, Wine) are read again when it changes, and processes whose
+// file was replaced or not found are read every time.
 // One thread at a time.
 class ProcessTable
 {
@@ -25,6 +26,8 @@ public:
 private:
     struct Known {
         QByteArray executableLink;
+        QByteArray commandLine; // kept only where it names the program
+        bool byCommandLine = false;
         bool readAgain = false;
         std::optional<RunningProgram> program;
     };

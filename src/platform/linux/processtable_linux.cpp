@@ -36,12 +36,25 @@ QByteArray executableLink(int tableFd, const char* processName)
                                                         : QByteArray();
 }
 
-// Whether what a process runs can change while its "exe" link reads the same: an interpreter's
-// or Wine's program is named by its command line, and a replaced file may come back or go.
+// The command line's bytes (what an interpreter or Wine is asked to run); empty when unreadable.
+QByteArray commandLine(int tableFd, const char* processName)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/cmdline", processName);
+    const int fd = ::openat(tableFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    char buffer[4096];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return length > 0 ? QByteArray(buffer, int(length)) : QByteArray();
+}
+
+// Whether the file a process runs can change while its "exe" link reads the same: a replaced
+// file may come back or go, and a file that was not found may appear.
 bool mustReadAgain(const QByteArray& link, const std::optional<RunningProgram>& program)
 {
-    return link.endsWith(" (deleted)") || !program || program->path != program->executable ||
-           linux_proc::namesProgramByCommandLine(program->executable);
+    return link.endsWith(" (deleted)") || !program;
 }
 
 } // namespace
@@ -68,13 +81,22 @@ std::optional<QList<RunningProgram>> ProcessTable::read()
         if (link.isEmpty())
             continue; // kernel threads, ended processes, other users' without the right to look
         Known process = known.take(processId);
-        if (process.executableLink != link || process.readAgain) {
+        // An interpreter or Wine that runs something else under the same id (exec of the same
+        // loader) shows it in its command line.
+        const QByteArray arguments = process.byCommandLine ? commandLine(tableFd, entry->d_name)
+                                                           : QByteArray();
+        if (process.executableLink != link || process.readAgain || arguments != process.commandLine) {
             process.executableLink = link;
+            // Read before the entry: a change between the two reads is seen at the next look.
+            const QByteArray before = !arguments.isEmpty() ? arguments : commandLine(tableFd, entry->d_name);
             process.program = linux_proc::readProcessEntry(root + QLatin1Char('/') +
                                                            QFile::decodeName(entry->d_name));
             if (process.program)
                 process.program->processId = processId;
             process.readAgain = mustReadAgain(link, process.program);
+            process.byCommandLine =
+                process.program && linux_proc::namesProgramByCommandLine(process.program->executable);
+            process.commandLine = process.byCommandLine ? before : QByteArray();
         }
         if (process.program)
             programs.append(*process.program);
