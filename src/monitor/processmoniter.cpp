@@ -16,9 +16,11 @@
 
 namespace {
 
-// Pauses between looks after a program file was touched and the table did not show the start
-// yet (the program's file is opened before the process shows the program).
-constexpr int kRetryDelays[] = {1, 2, 4, 8, 16, 32, 64, 128};
+// Pauses between looks after a program file was opened and the table did not show the start
+// yet: an exec opens the file first and shows the new program only once it has replaced the old
+// one, which on a busy machine takes tens of milliseconds. Short pauses first, since a start
+// told late is what the user notices; about 270 ms in all, for an open that was no start.
+constexpr int kRetryDelays[] = {1, 2, 2, 3, 3, 4, 5, 5, 5, 5, 5, 10, 10, 10, 20, 20, 50, 100};
 
 } // namespace
 
@@ -104,11 +106,21 @@ void ProcessMoniter::pollProcesses()
         if (stopIsRequested())
             return;
         const QList<qint64> before = boundProcesses;
+        // Each process seen before costs the machine a call or more per look: a look after a
+        // process ended only lists them, one after an exec reads which file each runs, and
+        // command lines are read again only when a program file was opened or at a poll.
+        using Depth = platform::ProcessTable::Depth;
+        lookDepth = wake.programOpened || (!wake.programTouched && !wake.processEnded &&
+                                           retryStep >= int(std::size(kRetryDelays)))
+                        ? Depth::CommandLines
+                    : wake.programTouched || retryStep < int(std::size(kRetryDelays))
+                        ? Depth::Executables
+                        : Depth::Listing;
         checkProcesses();
         bool startSeen = false;
         for (qint64 processId : qAsConst(boundProcesses))
             startSeen = startSeen || !before.contains(processId);
-        if (wake.programTouched)
+        if (wake.programOpened)
             retryStep = startSeen ? int(std::size(kRetryDelays)) : 0;
         else if (retryStep < int(std::size(kRetryDelays)))
             retryStep = startSeen ? int(std::size(kRetryDelays)) : retryStep + 1;
@@ -175,7 +187,8 @@ std::optional<QSet<QString>> ProcessMoniter::readProcessTable()
         return processSource();
     if (!processTable)
         processTable = std::make_unique<platform::ProcessTable>();
-    const std::optional<QList<platform::RunningProgram>> programs = processTable->read();
+    const std::optional<QList<platform::RunningProgram>> programs = processTable->read(lookDepth);
+    lookDepth = platform::ProcessTable::Depth::CommandLines;
     if (!programs)
         return std::nullopt;
     QSet<QString> boundKeys;

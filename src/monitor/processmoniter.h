@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/processtable.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +15,6 @@
 class QThread;
 
 namespace platform {
-class ProcessTable;
 class ProcessWatch;
 }
 
@@ -98,6 +99,8 @@ private:
     bool systemTable = true;
     // The system's process table, read again only where processes changed.
     std::unique_ptr<platform::ProcessTable> processTable;
+    // How closely the next look reads it.
+    platform::ProcessTable::Depth lookDepth = platform::ProcessTable::Depth::CommandLines;
 
     // Made on the monitor thread once there is something to watch; requestStop() interrupts it.
     std::unique_ptr<platform::ProcessWatch> watch;

@@ -20,8 +20,15 @@ class ProcessTable
 public:
     explicit ProcessTable(const QString& processRoot = QString());
 
+    // How closely the processes seen before are looked at; new processes are always read whole.
+    enum class Depth {
+        Listing,      // which are still there (after a process ended)
+        Executables,  // also which file each runs now (after an exec)
+        CommandLines, // also what an interpreter or Wine runs (after a script may have started)
+    };
+
     // Nothing when the process table itself cannot be read.
-    std::optional<QList<RunningProgram>> read();
+    std::optional<QList<RunningProgram>> read(Depth depth = Depth::CommandLines);
 
 private:
     struct Known {

@@ -24,6 +24,7 @@ class ProcessWatch
 public:
     // What ended a wait; several can come together.
     struct Wake {
+        bool programOpened = false;  // a watched program file was opened (a start, perhaps)
         bool programTouched = false; // a watched program file was opened, closed or replaced
         bool processEnded = false;   // a watched process ended
         bool interrupted = false;    // interrupt() was called

@@ -17,6 +17,7 @@ class ProcessTableTest : public QObject
 private slots:
     void readsWhatReadingEverythingReads_data();
     void readsWhatReadingEverythingReads();
+    void shallowLooksSeeWhatTheyPromise();
 };
 
 namespace {
@@ -98,6 +99,30 @@ void ProcessTableTest::readsWhatReadingEverythingReads()
     const QStringList afterChange = pathsOf(table.read());
     QCOMPARE(afterChange, pathsOf(platform::runningPrograms(root + "/proc")));
     QCOMPARE(afterChange, expected);
+}
+
+// A listing sees processes come and go but trusts what each ran before; reading executables
+// sees an exec; reading command lines sees an interpreter given another script.
+void ProcessTableTest::shallowLooksSeeWhatTheyPromise()
+{
+    using Depth = platform::ProcessTable::Depth;
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    for (const QString& change : {"bin/game=x", "bin/tool=x", "bin/python3=x", "scripts/a.py=x",
+                                  "scripts/b.py=x", "proc/20/exe->bin/tool", "proc/22/exe->bin/python3",
+                                  "proc/22/cmdline=python3|scripts/a.py", "proc/22/cwd->."})
+        QVERIFY(apply(root, change));
+    platform::ProcessTable table(root + "/proc");
+    QCOMPARE(pathsOf(table.read()), (QStringList{"20:tool", "22:a.py"}));
+
+    QVERIFY(apply(root, "proc/20/exe->bin/game"));
+    QVERIFY(apply(root, "proc/22/cmdline=python3|scripts/b.py"));
+    QVERIFY(apply(root, "proc/23/exe->bin/game"));
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"20:tool", "22:a.py", "23:game"}));
+    QCOMPARE(pathsOf(table.read(Depth::Executables)), (QStringList{"20:game", "22:a.py", "23:game"}));
+    QCOMPARE(pathsOf(table.read(Depth::CommandLines)), (QStringList{"20:game", "22:b.py", "23:game"}));
+    QVERIFY(apply(root, "-proc/20"));
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));
 }
 
 ZQA_TEST_CLASS(ProcessTableTest)

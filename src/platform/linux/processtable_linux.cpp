@@ -64,7 +64,7 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
-std::optional<QList<RunningProgram>> ProcessTable::read()
+std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
 {
     DIR* table = ::opendir(QFile::encodeName(root).constData());
     if (!table)
@@ -77,18 +77,32 @@ std::optional<QList<RunningProgram>> ProcessTable::read()
         if (!isProcessDirectory(entry->d_name))
             continue;
         const qint64 processId = std::strtoll(entry->d_name, nullptr, 10);
-        const QByteArray link = executableLink(tableFd, entry->d_name);
-        if (link.isEmpty())
-            continue; // kernel threads, ended processes, other users' without the right to look
+        const bool seenBefore = known.contains(processId);
         Known process = known.take(processId);
+        // Listing trusts what was found before, also that nothing can be read (kernel threads).
+        if (seenBefore && depth == Depth::Listing && !process.readAgain) {
+            if (process.program)
+                programs.append(*process.program);
+            seen.insert(processId, std::move(process));
+            continue;
+        }
+        const QByteArray link = executableLink(tableFd, entry->d_name);
+        if (link.isEmpty()) {
+            // Kernel threads, ended processes, other users' without the right to look.
+            seen.insert(processId, Known());
+            continue;
+        }
         // An interpreter or Wine that runs something else under the same id (exec of the same
         // loader) shows it in its command line.
-        const QByteArray arguments = process.byCommandLine ? commandLine(tableFd, entry->d_name)
-                                                           : QByteArray();
+        const QByteArray arguments = process.byCommandLine && depth == Depth::CommandLines
+                                         ? commandLine(tableFd, entry->d_name)
+                                         : process.commandLine;
         if (process.executableLink != link || process.readAgain || arguments != process.commandLine) {
             process.executableLink = link;
             // Read before the entry: a change between the two reads is seen at the next look.
-            const QByteArray before = !arguments.isEmpty() ? arguments : commandLine(tableFd, entry->d_name);
+            const QByteArray before = process.byCommandLine && depth == Depth::CommandLines
+                                          ? arguments
+                                          : commandLine(tableFd, entry->d_name);
             process.program = linux_proc::readProcessEntry(root + QLatin1Char('/') +
                                                            QFile::decodeName(entry->d_name));
             if (process.program)

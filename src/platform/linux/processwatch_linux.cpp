@@ -130,7 +130,7 @@ void ProcessWatch::Private::rewatchFile(Program& program)
 void ProcessWatch::Private::handleEvent(const inotify_event& event, Wake& wake)
 {
     if (event.mask & IN_Q_OVERFLOW) {
-        wake.programTouched = true;
+        wake.programTouched = wake.programOpened = true;
         for (Program& program : programs)
             rewatchFile(program);
         return;
@@ -139,13 +139,15 @@ void ProcessWatch::Private::handleEvent(const inotify_event& event, Wake& wake)
     for (Program& program : programs) {
         if (event.wd == program.fileWatch) {
             wake.programTouched = true;
+            wake.programOpened = wake.programOpened || (event.mask & IN_OPEN);
             if (event.mask & IN_IGNORED)
                 program.fileWatch = -1;
             if (event.mask & (IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF))
                 rewatchFile(program);
         } else if (event.wd == program.folderWatch) {
             if (name == program.name) {
-                wake.programTouched = true;
+                // A new file under the name may be started before it is watched.
+                wake.programTouched = wake.programOpened = true;
                 rewatchFile(program);
             }
             if (name.isEmpty() && (event.mask & kFolderGone)) {

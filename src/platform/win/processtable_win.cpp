@@ -8,7 +8,7 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
-std::optional<QList<RunningProgram>> ProcessTable::read()
+std::optional<QList<RunningProgram>> ProcessTable::read(Depth)
 {
     return runningPrograms(root);
 }
