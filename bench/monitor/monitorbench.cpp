@@ -144,7 +144,7 @@ int runCpu(const QStringList& arguments)
     const int processCount = option(arguments, "--processes", 300);
     const int idleSeconds = option(arguments, "--idle-seconds", 60);
     QTemporaryDir folder;
-    SleeperFleet fleet(processCount, idleSeconds * 4 + 60);
+    SleeperFleet fleet(processCount, idleSeconds * 8 + 120);
     int listed = 0;
     psMilliseconds(1, &listed);
     std::printf("processes started: %d, listed by ps: %d\n", fleet.size(), listed);

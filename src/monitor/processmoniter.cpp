@@ -116,6 +116,8 @@ void ProcessMoniter::pollProcesses()
                     : wake.programTouched || retryStep < int(std::size(kRetryDelays))
                         ? Depth::Executables
                         : Depth::Listing;
+        if (processTable)
+            processTable->forget(wake.endedProcesses);
         checkProcesses();
         bool startSeen = false;
         for (qint64 processId : qAsConst(boundProcesses))

@@ -29,6 +29,9 @@ public:
 
     // Nothing when the process table itself cannot be read.
     std::optional<QList<RunningProgram>> read(Depth depth = Depth::CommandLines);
+    // Reads these processes afresh at the next look, whatever its depth (a process known to have
+    // ended stays listed until it is reaped).
+    void forget(const QList<qint64>& processIds);
 
 private:
     struct Known {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -27,6 +28,7 @@ public:
         bool programOpened = false;  // a watched program file was opened (a start, perhaps)
         bool programTouched = false; // a watched program file was opened, closed or replaced
         bool processEnded = false;   // a watched process ended
+        QList<qint64> endedProcesses; // which ones (they may still be listed until reaped)
         bool interrupted = false;    // interrupt() was called
         bool watchLost = false;      // a program can no longer be watched: poll it from now on
     };

@@ -123,6 +123,12 @@ void ProcessTableTest::shallowLooksSeeWhatTheyPromise()
     QCOMPARE(pathsOf(table.read(Depth::CommandLines)), (QStringList{"20:game", "22:b.py", "23:game"}));
     QVERIFY(apply(root, "-proc/20"));
     QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));
+
+    // An ended process not yet reaped is still listed, but its program can no longer be read.
+    QVERIFY(apply(root, "proc/23/exe=not a link"));
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));
+    table.forget({23});
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py"}));
 }
 
 ZQA_TEST_CLASS(ProcessTableTest)

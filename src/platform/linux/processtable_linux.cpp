@@ -64,6 +64,12 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
+void ProcessTable::forget(const QList<qint64>& processIds)
+{
+    for (qint64 processId : processIds)
+        known.remove(processId);
+}
+
 std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
 {
     DIR* table = ::opendir(QFile::encodeName(root).constData());

@@ -256,6 +256,7 @@ ProcessWatch::Wake ProcessWatch::wait(int timeoutMs)
         // An ended process stays ended: its handle has told all it can.
         wake.processEnded = true;
         const qint64 processId = processIds.at(i - 2);
+        wake.endedProcesses.append(processId);
         ::close(d->processHandles.take(processId));
     }
     return wake;

@@ -8,6 +8,10 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
+void ProcessTable::forget(const QList<qint64>&)
+{
+}
+
 std::optional<QList<RunningProgram>> ProcessTable::read(Depth)
 {
     return runningPrograms(root);

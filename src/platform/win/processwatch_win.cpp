@@ -84,6 +84,7 @@ ProcessWatch::Wake ProcessWatch::wait(int timeoutMs)
     } else if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + DWORD(handles.size())) {
         wake.processEnded = true;
         const qint64 processId = processIds.at(int(result - WAIT_OBJECT_0) - 1);
+        wake.endedProcesses.append(processId);
         CloseHandle(d->processes.take(processId));
     }
     return wake;
