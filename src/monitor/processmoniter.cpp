@@ -22,6 +22,26 @@ namespace {
 // told late is what the user notices; about 270 ms in all, for an open that was no start.
 constexpr int kRetryDelays[] = {1, 2, 2, 3, 3, 4, 5, 5, 5, 5, 5, 10, 10, 10, 20, 20, 50, 100};
 
+
+// Each process costs the machine a call or more per look: command lines are read only when a
+// program file was opened and at a poll, which file each process runs after a program file was
+// closed or replaced and at the last pause after an open, only the processes forked around an
+// open at the short pauses after it, and after a process ended only the list of processes.
+platform::ProcessTable::Depth lookDepthFor(const platform::ProcessWatch::Wake& wake, int retryStep)
+{
+    using Depth = platform::ProcessTable::Depth;
+    const int retries = int(std::size(kRetryDelays));
+    if (wake.programOpened)
+        return Depth::CommandLines;
+    if (wake.programTouched)
+        return Depth::Executables;
+    if (wake.processEnded)
+        return Depth::Listing;
+    if (retryStep >= retries)
+        return Depth::CommandLines; // a poll
+    return retryStep == retries - 1 ? Depth::Executables : Depth::Young;
+}
+
 } // namespace
 
 ProcessMoniter::ProcessMoniter(QThread* thread, const QString& documentPath)
@@ -106,16 +126,9 @@ void ProcessMoniter::pollProcesses()
         if (stopIsRequested())
             return;
         const QList<qint64> before = boundProcesses;
-        // Each process seen before costs the machine a call or more per look: a look after a
-        // process ended only lists them, one after an exec reads which file each runs, and
-        // command lines are read again only when a program file was opened or at a poll.
-        using Depth = platform::ProcessTable::Depth;
-        lookDepth = wake.programOpened || (!wake.programTouched && !wake.processEnded &&
-                                           retryStep >= int(std::size(kRetryDelays)))
-                        ? Depth::CommandLines
-                    : wake.programTouched || retryStep < int(std::size(kRetryDelays))
-                        ? Depth::Executables
-                        : Depth::Listing;
+        if (wake.programOpened && processTable)
+            processTable->startYoungWindow();
+        lookDepth = lookDepthFor(wake, retryStep);
         if (processTable)
             processTable->forget(wake.endedProcesses);
         checkProcesses();

@@ -25,25 +25,34 @@ public:
         Listing,      // which are still there (after a process ended)
         Executables,  // also which file each runs now (after an exec)
         CommandLines, // also what an interpreter or Wine runs (after a script may have started)
+        Young,        // only which file the processes first seen since startYoungWindow() run,
+                      // without listing (while an exec of one of them completes)
     };
 
     // Nothing when the process table itself cannot be read.
     std::optional<QList<RunningProgram>> read(Depth depth = Depth::CommandLines);
+    // Processes first seen from the next look on count as young.
+    void startYoungWindow();
     // Reads these processes afresh at the next look, whatever its depth (a process known to have
     // ended stays listed until it is reaped).
     void forget(const QList<qint64>& processIds);
 
 private:
+    std::optional<QList<RunningProgram>> readYoung();
+
     struct Known {
         QByteArray executableLink;
         QByteArray commandLine; // kept only where it names the program
         bool byCommandLine = false;
         bool readAgain = false;
+        quint64 firstSeen = 0; // the look that first saw it
         std::optional<RunningProgram> program;
     };
 
     QString root;
     QHash<qint64, Known> known;
+    quint64 looks = 0;
+    quint64 youngFrom = ~quint64(0);
 };
 
 } // namespace platform

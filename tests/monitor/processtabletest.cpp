@@ -124,6 +124,21 @@ void ProcessTableTest::shallowLooksSeeWhatTheyPromise()
     QVERIFY(apply(root, "-proc/20"));
     QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));
 
+    // Only the processes first seen since the window started are read again, without a listing.
+    table.startYoungWindow();
+    QVERIFY(apply(root, "proc/24/exe->bin/tool"));
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game", "24:tool"}));
+    QVERIFY(apply(root, "proc/24/exe->bin/game"));
+    QVERIFY(apply(root, "proc/23/exe->bin/tool"));
+    QVERIFY(apply(root, "proc/25/exe->bin/tool"));
+    QCOMPARE(pathsOf(table.read(Depth::Young)), (QStringList{"22:b.py", "23:game", "24:game"}));
+    QCOMPARE(pathsOf(table.read(Depth::Executables)),
+             (QStringList{"22:b.py", "23:tool", "24:game", "25:tool"}));
+    QVERIFY(apply(root, "proc/23/exe->bin/game"));
+    QVERIFY(apply(root, "-proc/24"));
+    QVERIFY(apply(root, "-proc/25"));
+    QCOMPARE(pathsOf(table.read(Depth::Executables)), (QStringList{"22:b.py", "23:game"}));
+
     // An ended process not yet reaped is still listed, but its program can no longer be read.
     QVERIFY(apply(root, "proc/23/exe=not a link"));
     QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));

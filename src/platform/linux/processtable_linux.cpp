@@ -64,6 +64,11 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
+void ProcessTable::startYoungWindow()
+{
+    youngFrom = looks + 1;
+}
+
 void ProcessTable::forget(const QList<qint64>& processIds)
 {
     for (qint64 processId : processIds)
@@ -72,6 +77,9 @@ void ProcessTable::forget(const QList<qint64>& processIds)
 
 std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
 {
+    ++looks;
+    if (depth == Depth::Young)
+        return readYoung();
     DIR* table = ::opendir(QFile::encodeName(root).constData());
     if (!table)
         return std::nullopt;
@@ -92,10 +100,14 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
             seen.insert(processId, std::move(process));
             continue;
         }
+        if (!seenBefore)
+            process.firstSeen = looks;
         const QByteArray link = executableLink(tableFd, entry->d_name);
         if (link.isEmpty()) {
             // Kernel threads, ended processes, other users' without the right to look.
-            seen.insert(processId, Known());
+            Known unreadable;
+            unreadable.firstSeen = process.firstSeen;
+            seen.insert(processId, unreadable);
             continue;
         }
         // An interpreter or Wine that runs something else under the same id (exec of the same
@@ -124,6 +136,44 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
     }
     ::closedir(table);
     known = std::move(seen);
+    return programs;
+}
+
+// The young processes are those a program file's opener is likely among: forked just before the
+// open, listed by the look that followed it. Their executables are read again; the others are
+// trusted, and nothing is listed.
+std::optional<QList<RunningProgram>> ProcessTable::readYoung()
+{
+    const int tableFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tableFd < 0)
+        return std::nullopt;
+    QList<RunningProgram> programs;
+    for (auto process = known.begin(); process != known.end(); ++process) {
+        if (process->firstSeen >= youngFrom) {
+            const QByteArray name = QByteArray::number(process.key());
+            const QByteArray link = executableLink(tableFd, name.constData());
+            if (link != process->executableLink) {
+                process->executableLink = link;
+                process->program = link.isEmpty()
+                    ? std::nullopt
+                    : linux_proc::readProcessEntry(root + QLatin1Char('/') + QString::fromLatin1(name));
+                if (process->program)
+                    process->program->processId = process.key();
+                process->readAgain = mustReadAgain(link, process->program);
+                process->byCommandLine = false;
+                process->commandLine.clear();
+                if (process->program &&
+                    linux_proc::namesProgramByCommandLine(process->program->executable)) {
+                    // Compared at the next full look.
+                    process->byCommandLine = true;
+                    process->commandLine = commandLine(tableFd, name.constData());
+                }
+            }
+        }
+        if (process->program)
+            programs.append(*process->program);
+    }
+    ::close(tableFd);
     return programs;
 }
 

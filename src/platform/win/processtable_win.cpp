@@ -8,6 +8,10 @@ ProcessTable::ProcessTable(const QString& processRoot)
 {
 }
 
+void ProcessTable::startYoungWindow()
+{
+}
+
 void ProcessTable::forget(const QList<qint64>&)
 {
 }
