@@ -23,23 +23,25 @@ namespace {
 constexpr int kRetryDelays[] = {1, 2, 2, 3, 3, 4, 5, 5, 5, 5, 5, 10, 10, 10, 20, 20, 50, 100};
 
 
-// Each process costs the machine a call or more per look: command lines are read only when a
-// program file was opened and at a poll, which file each process runs after a program file was
-// closed or replaced and at the last pause after an open, only the processes forked around an
-// open at the short pauses after it, and after a process ended only the list of processes.
+// Each process costs the machine a call or more per look (a readlink about 10 us on a virtual
+// machine, listing /proc about 2 ms with 500 processes), and a start is told only after the look
+// that sees it. After a program file was opened the processes are listed and only the new ones
+// read (the opener forked just before); the short pauses after it read only those young
+// processes' executables; the last pause reads everything, command lines included, for a process
+// that ran the program without a fork. After a program file was closed or replaced every
+// executable is read (a process may have run another program); after a process ended the
+// processes are only listed; a poll reads everything.
 platform::ProcessTable::Depth lookDepthFor(const platform::ProcessWatch::Wake& wake, int retryStep)
 {
     using Depth = platform::ProcessTable::Depth;
     const int retries = int(std::size(kRetryDelays));
-    if (wake.programOpened)
-        return Depth::CommandLines;
+    if (wake.programOpened || wake.processEnded)
+        return Depth::Listing;
     if (wake.programTouched)
         return Depth::Executables;
-    if (wake.processEnded)
-        return Depth::Listing;
     if (retryStep >= retries)
         return Depth::CommandLines; // a poll
-    return retryStep == retries - 1 ? Depth::Executables : Depth::Young;
+    return retryStep == retries - 1 ? Depth::CommandLines : Depth::Young;
 }
 
 } // namespace
