@@ -3,6 +3,9 @@
 #include "cef/cef_task.h"
 #include "platform/windowplacement.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace windowcommands {
 namespace {
 
@@ -57,6 +60,16 @@ void move(CefWindowHandle handle, const QVector<int>& values)
         return;
     }
     platform::moveWindowBy(handle, values[0], values[1], values[2], values[3]);
+}
+
+bool startSystemMove(CefWindowHandle handle)
+{
+    QWidget* widget = handle ? QWidget::find(handle) : nullptr;
+    QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    if (!window || window->visibility() == QWindow::Maximized
+        || window->visibility() == QWindow::FullScreen)
+        return false;
+    return window->startSystemMove();
 }
 
 void toggleMinimized(CefWindowHandle handle, const std::function<void()>& writeOut)
