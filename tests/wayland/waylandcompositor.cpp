@@ -57,7 +57,7 @@ bool WaylandCompositor::start(Kind kind, bool xwayland)
     case Kind::WestonHeadless:
     case Kind::WestonNested:
         program = QStringLiteral("weston");
-        arguments = {kind == Kind::WestonHeadless ? QStringLiteral("--backend=headless-backend.so")
+        arguments = QStringList{kind == Kind::WestonHeadless ? QStringLiteral("--backend=headless-backend.so")
                                                   : QStringLiteral("--backend=x11-backend.so"),
                      QStringLiteral("--use-pixman"), QStringLiteral("--idle-time=0"),
                      QStringLiteral("--socket=") + kSocket, QStringLiteral("--width=1280"),
@@ -67,7 +67,7 @@ bool WaylandCompositor::start(Kind kind, bool xwayland)
         break;
     case Kind::KWinNested:
         program = kwinCopy();
-        arguments = {QStringLiteral("--x11-display"), environment.value(QStringLiteral("DISPLAY")),
+        arguments = QStringList{QStringLiteral("--x11-display"), environment.value(QStringLiteral("DISPLAY")),
                      QStringLiteral("--socket"), kSocket, QStringLiteral("--width"),
                      QStringLiteral("1280"), QStringLiteral("--height"), QStringLiteral("960"),
                      QStringLiteral("--no-lockscreen")};
