@@ -3,9 +3,6 @@
 #include "cef/cef_task.h"
 #include "platform/windowplacement.h"
 
-#include <QWidget>
-#include <QWindow>
-
 namespace windowcommands {
 namespace {
 
@@ -64,12 +61,7 @@ void move(CefWindowHandle handle, const QVector<int>& values)
 
 bool startSystemMove(CefWindowHandle handle)
 {
-    QWidget* widget = handle ? QWidget::find(handle) : nullptr;
-    QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
-    if (!window || window->visibility() == QWindow::Maximized
-        || window->visibility() == QWindow::FullScreen)
-        return false;
-    return window->startSystemMove();
+    return platform::startSystemMove(handle);
 }
 
 void toggleMinimized(CefWindowHandle handle, const std::function<void()>& writeOut)

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -73,25 +74,20 @@ QString windowState(const QString& display)
     return QStringLiteral("Withdrawn");
 }
 
-// The nested compositor's own window on the test's display.
+// The nested compositor's own window on the test's display (named only by _NET_WM_NAME, which
+// xdotool does not search).
 QRect compositorWindow()
 {
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString id = xdotool(display, {"search", "--onlyvisible", "--name", "KDE Wayland Compositor"})
-                           .section('\n', 0, 0);
-    QRect rect;
-    for (const QString& line : xdotool(display, {"getwindowgeometry", "--shell", id}).split('\n')) {
-        const int value = line.section('=', 1).toInt();
-        if (line.startsWith("X="))
-            rect.moveLeft(value);
-        else if (line.startsWith("Y="))
-            rect.moveTop(value);
-        else if (line.startsWith("WIDTH="))
-            rect.setWidth(value);
-        else if (line.startsWith("HEIGHT="))
-            rect.setHeight(value);
-    }
-    return rect;
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {"-root", "-children"});
+    xwininfo.waitForFinished(5000);
+    const QRegularExpression line(
+        QStringLiteral("\"KDE Wayland Compositor[^\"]*\":[^\\n]*?(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(xwininfo.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return QRect();
+    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                 match.captured(2).toInt());
 }
 
 // Sends a request through the page's query channel; "success:TEXT" or "failure:TEXT".
@@ -208,8 +204,11 @@ private slots:
             QTest::qWait(50);
         }
         xdotool(display, {"mouseup", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(compositor->xwaylandDisplay()).topLeft(),
-                                  before.topLeft() + QPoint(120, 80), 5000);
+        // The window follows the pointer (the compositor may start the move a few pixels late).
+        const QPoint moved = before.topLeft() + QPoint(120, 80);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (windowGeometry(compositor->xwaylandDisplay()).topLeft() - moved).manhattanLength() <= 16, 5000);
+        QCOMPARE(windowGeometry(compositor->xwaylandDisplay()).size(), before.size());
     }
 
     // No tray host at start (KWin alone has none): closing minimises the window and the page
@@ -228,9 +227,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(windowState(display), QStringLiteral("Iconic"), 5000);
 
         QProcess watcher;
+        watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         watcher.start(QStringLiteral(FAKE_WATCHER_PATH), QStringList());
         QVERIFY(watcher.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.readAllStandardOutput().contains("registered org.kde.StatusNotifierItem-"), 10000);
+        QByteArray heard;
+        QTRY_VERIFY_WITH_TIMEOUT((heard += watcher.readAllStandardOutput()).contains("registered org.kde.StatusNotifierItem-"), 10000);
         QCOMPARE(desktopSupport(page).value("closesToTray").toBool(), true);
         xdotool(display, {"search", "--name", kTitle, "windowactivate"});
         QTRY_COMPARE_WITH_TIMEOUT(windowState(display), QStringLiteral("Normal"), 5000);
