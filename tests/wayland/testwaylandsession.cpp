@@ -125,7 +125,9 @@ int pageCount(int debuggingPort)
 
 } // namespace
 
-class TestWaylandSession : public QObject {
+// What every Wayland session test needs: a session bus of its own, a compositor, the program
+// with its page; all ended after each test.
+class WaylandSessionTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -139,6 +141,60 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", testBus);
     }
 
+protected:
+    bool startBus()
+    {
+        bus = std::make_unique<PrivateSessionBus>();
+        return bus->isRunning();
+    }
+
+    bool startCompositor(WaylandCompositor::Kind kind, bool xwayland)
+    {
+        compositor = std::make_unique<WaylandCompositor>();
+        if (bus)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+        const bool started = compositor->start(kind, xwayland);
+        if (!started)
+            qWarning("%s", qPrintable(compositor->error()));
+        return started;
+    }
+
+    bool startProgram(const QList<QPair<QString, QString>>& environment)
+    {
+        session = std::make_unique<PageSession>();
+        if (!session->prepare())
+            return false;
+        session->setEnvironment("WAYLAND_DISPLAY", compositor->socketPath());
+        session->setEnvironment("XDG_CURRENT_DESKTOP", "KDE");
+        // The program's bus: the test's own, or none at all (no tray host, no shortcut service).
+        session->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus ? bus->address() : QStringLiteral("unix:path=/nonexistent"));
+        for (const auto& variable : environment)
+            session->setEnvironment(variable.first, variable.second);
+        const bool started = session->start();
+        if (!started)
+            qWarning("%s\n%s", qPrintable(session->error()), compositor->log().constData());
+        return started;
+    }
+
+    // The nested compositor gets the test display's pointer and keyboard, as a user's seat.
+    void focusCompositor()
+    {
+        const QRect output = compositorWindow();
+        xdotool(qEnvironmentVariable("DISPLAY"), {"mousemove", QString::number(output.center().x()),
+                                                 QString::number(output.top() + 5)});
+        QTest::qWait(300);
+    }
+
+    QByteArray testBus;
+    std::unique_ptr<PrivateSessionBus> bus;
+    std::unique_ptr<WaylandCompositor> compositor;
+    std::unique_ptr<PageSession> session;
+};
+
+class TestWaylandWeston : public WaylandSessionTest {
+    Q_OBJECT
+
+private slots:
     // Native Wayland without an X server, no tray host and no shortcut service: the program
     // runs, lists the keyboard, and the page says what this desktop does not allow.
     void nativeWithoutXOnWeston()
@@ -169,7 +225,12 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#macro-recording-reach')?.textContent.includes('own window')", 5000));
         QVERIFY(page.evaluate("!!document.querySelector('#macro-stop')").toBool());
     }
+};
 
+class TestWaylandKWinXwayland : public WaylandSessionTest {
+    Q_OBJECT
+
+private slots:
     // Through KWin's Xwayland: X11 windows in a Wayland session. A drag on the title bar moves
     // the window by the compositor's own move; shortcuts go through KDE's service.
     void xwaylandOnKWin()
@@ -240,7 +301,12 @@ private slots:
         watcher.kill();
         watcher.waitForFinished();
     }
+};
 
+class TestWaylandKWinNative : public WaylandSessionTest {
+    Q_OBJECT
+
+private slots:
     // Natively under KWin: a shortcut taken through kglobalaccel fires while a native Wayland
     // window (the program's own) has the focus, and opens the pop-up.
     void shortcutThroughKGlobalAccel()
@@ -276,56 +342,9 @@ private slots:
                  qPrintable(page.lastError()));
         QVERIFY(page.evaluate("document.querySelector('#macro-steps').textContent").toString().contains("A"));
     }
-
-private:
-    bool startBus()
-    {
-        bus = std::make_unique<PrivateSessionBus>();
-        return bus->isRunning();
-    }
-
-    bool startCompositor(WaylandCompositor::Kind kind, bool xwayland)
-    {
-        compositor = std::make_unique<WaylandCompositor>();
-        if (bus)
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
-        const bool started = compositor->start(kind, xwayland);
-        if (!started)
-            qWarning("%s", qPrintable(compositor->error()));
-        return started;
-    }
-
-    bool startProgram(const QList<QPair<QString, QString>>& environment)
-    {
-        session = std::make_unique<PageSession>();
-        if (!session->prepare())
-            return false;
-        session->setEnvironment("WAYLAND_DISPLAY", compositor->socketPath());
-        session->setEnvironment("XDG_CURRENT_DESKTOP", "KDE");
-        // The program's bus: the test's own, or none at all (no tray host, no shortcut service).
-        session->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus ? bus->address() : QStringLiteral("unix:path=/nonexistent"));
-        for (const auto& variable : environment)
-            session->setEnvironment(variable.first, variable.second);
-        const bool started = session->start();
-        if (!started)
-            qWarning("%s\n%s", qPrintable(session->error()), compositor->log().constData());
-        return started;
-    }
-
-    // The nested compositor gets the test display's pointer and keyboard, as a user's seat.
-    void focusCompositor()
-    {
-        const QRect output = compositorWindow();
-        xdotool(qEnvironmentVariable("DISPLAY"), {"mousemove", QString::number(output.center().x()),
-                                                 QString::number(output.top() + 5)});
-        QTest::qWait(300);
-    }
-
-    QByteArray testBus;
-    std::unique_ptr<PrivateSessionBus> bus;
-    std::unique_ptr<WaylandCompositor> compositor;
-    std::unique_ptr<PageSession> session;
 };
 
-ZQA_TEST_CLASS(TestWaylandSession)
+ZQA_TEST_CLASS(TestWaylandWeston)
+ZQA_TEST_CLASS(TestWaylandKWinXwayland)
+ZQA_TEST_CLASS(TestWaylandKWinNative)
 #include "testwaylandsession.moc"
