@@ -82,6 +82,15 @@ async function start() {
     if (!support.closesToTray) showNoTrayNotice();
     emit('desktop', support);
   });
+  // A tray that comes up later takes the window again: the notice goes when the user returns.
+  window.addEventListener('focus', () => {
+    if (!document.getElementById('desktop-no-tray')) return;
+    loadDesktopSupport().then((support) => {
+      if (!support.closesToTray) return;
+      document.getElementById('desktop-no-tray')?.remove();
+      emit('desktop', support);
+    });
+  });
   listShown = new Promise((resolve) => listen('devices', resolve));
   onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
   devices = initDevices(documentReady).catch(() => {});
