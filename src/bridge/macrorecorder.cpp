@@ -47,9 +47,11 @@ QString MacroRecorder::startRecord()
         hook->remove();
         installed = false;
     }
+    startFailure_.clear();
     if (!hook->install()) {
         CEF_LOG_INFO(QStringLiteral("startRecord: no keyboard hook, nothing is recorded: %1")
                          .arg(hook->errorString()));
+        startFailure_ = QStringLiteral("keys cannot be observed: %1").arg(hook->errorString());
         return kStartAnswer;
     }
     firstStep = true;

@@ -39,6 +39,8 @@ public:
 
     // True while a keyboard hook is installed and steps can arrive.
     bool isRecording() const;
+    // Why the last startRecord() could not record; empty when it could.
+    QString startFailure() const { return startFailure_; }
 
     // Replaces the clock (QTime::currentTime by default).
     void setClock(Clock clock);
@@ -57,6 +59,7 @@ private:
     StepSink sink;
     Clock clock;
     bool installed = false;
+    QString startFailure_;
     bool firstStep = false;
     int lastTime = 0;
     // Keys held down: scan code -> extended flag.

@@ -59,6 +59,11 @@ void move(CefWindowHandle handle, const QVector<int>& values)
     platform::moveWindowBy(handle, values[0], values[1], values[2], values[3]);
 }
 
+bool startSystemMove(CefWindowHandle handle)
+{
+    return platform::startSystemMove(handle);
+}
+
 void toggleMinimized(CefWindowHandle handle, const std::function<void()>& writeOut)
 {
     Q_ASSERT(CefCurrentlyOn(TID_UI));

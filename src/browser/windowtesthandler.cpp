@@ -16,6 +16,11 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, long long, con
         }
         return true;
     }
+    if (request == QLatin1String(windowcommands::kStartMoveRequest)) {
+        const bool moving = windowcommands::startSystemMove(client_->GetMainHwnd());
+        callback->Success(moving ? QStringLiteral("true") : QStringLiteral("false"));
+        return true;
+    }
     if (request == QLatin1String("{\"funcname\":\"minisizeWindow\"}")) {
         ClientHandler* client = client_;
         windowcommands::toggleMinimized(client->GetMainHwnd(),

@@ -20,9 +20,20 @@ public:
     explicit KeyboardHook(QObject* parent = nullptr);
     ~KeyboardHook() override;
 
+    // Which keys an installed hook sees: all keys of the session; keys typed into X windows
+    // (X programs of a Wayland session, and this program's own windows); or, under Wayland
+    // without an X server, only keys typed into this program's own windows.
+    enum class Reach { Everywhere, XWindows, ThisProgram, Nothing };
+
     // Starts observing, replacing a running hook. Returns false, with errorString() saying why,
     // when keys cannot be observed (no display, or a display without the RECORD extension).
+    // Under Wayland the program's own windows are always observed; errorString() then says
+    // why keys of other programs are not.
     bool install();
+    // What the installed hook sees; Nothing when none is installed.
+    Reach reach() const;
+    // What a hook installed in this session would see.
+    static Reach sessionReach();
     // Stops observing and waits until the observer thread has ended. Harmless when not installed.
     void remove();
 

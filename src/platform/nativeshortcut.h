@@ -10,6 +10,12 @@ namespace platform {
 
 class NativeShortcut {
 public:
+    // Where the shortcuts made by create() are seen: whatever window has the focus, only while
+    // an X window has it (key grabs of an X server that a Wayland compositor runs for older
+    // programs), or nowhere (a desktop that does not let programs take shortcuts).
+    enum class Reach { Everywhere, XWindows, Nowhere };
+    static Reach reach();
+
     // activated is called on the GUI thread each time the held combination is pressed.
     static std::unique_ptr<NativeShortcut> create(std::function<void()> activated);
     virtual ~NativeShortcut() = default;

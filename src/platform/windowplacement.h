@@ -19,6 +19,10 @@ bool restoreWindowTo(WId handle, const QRect& rect);
 // Minimises without activating another window.
 bool minimizeWindow(WId handle);
 bool restoreWindow(WId handle);
+// Hands the move of the top-level window to the window manager (or the Wayland compositor),
+// which follows the pointer until the left button is released; to be called while the button
+// is down. False when nothing takes the move (no window manager, a maximised window).
+bool startSystemMove(WId handle);
 // Gives a child window (such as a browser inside a widget) the rectangle inside its parent.
 bool setChildWindowGeometry(WId handle, const QRect& rect);
 

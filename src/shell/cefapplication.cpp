@@ -64,6 +64,7 @@ cefApplication::cefApplication(int& argc, char** argv) : QApplication(argc, argv
     });
     refreshDevices();
     startHidden_ = hasAutostartArgument(argc, argv);
+    togglePopup_ = hasTogglePopupArgument(argc, argv);
 }
 
 cefApplication::~cefApplication()
@@ -86,6 +87,15 @@ bool cefApplication::hasAutostartArgument(int argc, char** argv)
 {
     for (int i = 0; i < argc; ++i) {
         if (argv[i] && std::strcmp(argv[i], "-autostart") == 0)
+            return true;
+    }
+    return false;
+}
+
+bool cefApplication::hasTogglePopupArgument(int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "--toggle-popup") == 0)
             return true;
     }
     return false;
@@ -145,12 +155,21 @@ void cefApplication::startShell()
     platform::watchTerminationRequests(this, [this] { on_closeApp(); });
 
     singleInstance_ = new SingleInstance(this);
+    if (togglePopup_)
+        singleInstance_->setRequest("togglePopup");
     connect(singleInstance_, &SingleInstance::becameRunningInstance, this,
             &cefApplication::createMainWindow);
     connect(singleInstance_, &SingleInstance::showRequested, this,
             &cefApplication::showMainWindowOnRequest);
     connect(singleInstance_, &SingleInstance::quitRequested, this, [] { requestQuit(); });
-    connect(singleInstance_, &SingleInstance::runningInstanceFound, this, [](quint64 processId) {
+    connect(singleInstance_, &SingleInstance::togglePopupRequested, this, [this] {
+        if (mainWindow_)
+            mainWindow_->showMouseConf();
+    });
+    connect(singleInstance_, &SingleInstance::runningInstanceFound, this, [this](quint64 processId) {
+        // The pop-up toggles itself; the main window stays where it is.
+        if (togglePopup_)
+            return;
         platform::activateWindowOfProcess(
             processId, QRegularExpression(QStringLiteral("^velk(\\s*\\(\\d+\\))?$")));
     });

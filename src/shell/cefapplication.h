@@ -55,6 +55,9 @@ public:
 
     // "-autostart" exactly, anywhere on the command line, the program path included.
     static bool hasAutostartArgument(int argc, char** argv);
+    // "--toggle-popup": the running copy opens or closes its pop-up window (a desktop shortcut's
+    // command where the desktop gives programs no global shortcuts).
+    static bool hasTogglePopupArgument(int argc, char** argv);
 
 public slots:
     void on_closeApp();
@@ -73,6 +76,7 @@ private:
     ApplicationUpdateHost* updateHost_ = nullptr;
     UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;
+    bool togglePopup_ = false;
     bool closing_ = false; // the quit waits for the user to see that documents were not saved
     static constexpr int kUnsavedNoticeMs = 4000;
 };

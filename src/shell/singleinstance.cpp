@@ -64,7 +64,7 @@ void SingleInstance::start()
 void SingleInstance::socketConnected()
 {
     connectedAsClient_ = true;
-    instanceSocket.write(QByteArray("CMD:show;"));
+    instanceSocket.write("CMD:" + request_ + ';');
 }
 
 void SingleInstance::socketDisconnected()
@@ -152,7 +152,8 @@ void SingleInstance::newInstanceConnected()
 }
 
 QList<QByteArray> SingleInstance::takeCommands(QByteArray& buffer,
-                                               const std::function<void()>& onShow)
+                                               const std::function<void()>& onShow,
+                                               const std::function<void()>& onTogglePopup)
 {
     QList<QByteArray> replies;
     const QString text = QString::fromLocal8Bit(buffer);
@@ -168,6 +169,8 @@ QList<QByteArray> SingleInstance::takeCommands(QByteArray& buffer,
         if (segment.startsWith(QLatin1String("CMD:"))) {
             if (segment.mid(4) == QLatin1String("show") && onShow)
                 onShow();
+            else if (segment.mid(4) == QLatin1String("togglePopup") && onTogglePopup)
+                onTogglePopup();
             replies.append(reply);
         }
         lastEnd = end;
@@ -185,7 +188,8 @@ void SingleInstance::readClients()
         if (client.second.isEmpty())
             continue;
         const QList<QByteArray> replies =
-            takeCommands(client.second, [this] { emit showRequested(); });
+            takeCommands(client.second, [this] { emit showRequested(); },
+                         [this] { emit togglePopupRequested(); });
         for (const QByteArray& reply : replies)
             client.first->write(reply);
     }

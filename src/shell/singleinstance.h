@@ -21,15 +21,21 @@ public:
     explicit SingleInstance(QObject* parent = nullptr, const QString& serverName = QString());
     ~SingleInstance() override;
 
+    // What a later copy asks the running one: "show" (the default), or "togglePopup" (open or
+    // close the pop-up window, the target of a desktop shortcut running "velk --toggle-popup").
+    void setRequest(const QByteArray& command) { request_ = command; }
+    QByteArray request() const { return request_; }
+
     // Starts the check; it ends in becameRunningInstance() or quitRequested().
     void start();
     QString serverName() const { return serverName_; }
     bool connectedAsClient() const { return connectedAsClient_; }
     int clientCount() const { return clients.size(); }
 
-    // Replies to the complete command segments of buffer, calls onShow for each "show", and
-    // leaves the unfinished rest in buffer.
-    static QList<QByteArray> takeCommands(QByteArray& buffer, const std::function<void()>& onShow);
+    // Replies to the complete command segments of buffer, calls onShow for each "show" (and
+    // onTogglePopup for each "togglePopup"), and leaves the unfinished rest in buffer.
+    static QList<QByteArray> takeCommands(QByteArray& buffer, const std::function<void()>& onShow,
+                                          const std::function<void()>& onTogglePopup = {});
     // The running instance's process id from a reply buffer; 0 when none can be read.
     static quint64 replyProcessId(const QString& replyBuffer);
     // This user's server name.
@@ -42,6 +48,7 @@ public:
 signals:
     void becameRunningInstance();
     void showRequested();
+    void togglePopupRequested();
     void quitRequested();
     // The second copy read the running instance's process id.
     void runningInstanceFound(quint64 processId);
@@ -66,4 +73,5 @@ private:
     QLocalServer instanceServer;
     QList<QPair<QLocalSocket*, QByteArray>> clients;
     bool connectedAsClient_ = false;
+    QByteArray request_ = "show";
 };

@@ -1,5 +1,6 @@
 #include "velk.h"
 
+#include "bridge/desktopcommands.h"
 #include "bridge/devicecommands.h"
 #include "bridge/documentcommands.h"
 #include "bridge/documenthistory.h"
@@ -11,8 +12,12 @@
 #include "log/cef_log.h"
 #include "monitor/monitorowner.h"
 #include "bridge/systemcommands.h"
+#include "platform/keyboardhook.h"
 #include "platform/mousesettings.h"
+#include "platform/nativeshortcut.h"
 #include "platform/qxtglobalshortcut.h"
+#include "platform/session.h"
+#include "platform/trayhost.h"
 #include "shell/cefapplication.h"
 #include "shell/popwidget.h"
 #include "shell/windowedges.h"
@@ -133,6 +138,7 @@ void velk::registerCommands()
     registerDocumentHistoryCommands(dispatcher_, documents_,
                                     QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     registerMacroCommands(dispatcher_, *macroRecorder_);
+    registerDesktopCommands(dispatcher_, [this] { return desktopSupport(); });
     registerDeviceCommands(dispatcher_,
                            DeviceCommandContext{&cefApplication::devicesHandler, [] {
                                                     return appInstance ? appInstance->confText()
@@ -141,6 +147,42 @@ void velk::registerCommands()
     systemHost_ = std::make_unique<WindowSystemHost>(*this);
     registerSystemCommands(dispatcher_, *systemHost_,
                            QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+DesktopSupport velk::desktopSupport() const
+{
+    const platform::Session session = platform::currentSession();
+    DesktopSupport support;
+    support.session = platform::displayServerName(session.server);
+    support.desktop = platform::desktopKindName(session.desktop);
+    support.desktopName = session.desktopName;
+    support.closesToTray = closesToTray();
+    switch (platform::NativeShortcut::reach()) {
+    case platform::NativeShortcut::Reach::Everywhere:
+        support.shortcuts = QStringLiteral("everywhere");
+        break;
+    case platform::NativeShortcut::Reach::XWindows:
+        support.shortcuts = QStringLiteral("xwindows");
+        break;
+    case platform::NativeShortcut::Reach::Nowhere:
+        support.shortcuts = QStringLiteral("nowhere");
+        break;
+    }
+    switch (platform::KeyboardHook::sessionReach()) {
+    case platform::KeyboardHook::Reach::Everywhere:
+        support.recording = QStringLiteral("everywhere");
+        break;
+    case platform::KeyboardHook::Reach::XWindows:
+        support.recording = QStringLiteral("xwindows");
+        break;
+    case platform::KeyboardHook::Reach::ThisProgram:
+        support.recording = QStringLiteral("thisprogram");
+        break;
+    case platform::KeyboardHook::Reach::Nothing:
+        support.recording = QStringLiteral("nothing");
+        break;
+    }
+    return support;
 }
 
 void velk::restartMonitor()
@@ -185,6 +227,36 @@ QSize velk::clientSize(const QMap<QString, QString>& settings)
 }
 
 void velk::setupTray()
+{
+    // On X11 the icon is made at once, as it always was: Qt docks it when a tray comes up.
+    // Under Wayland, Qt asks for a StatusNotifier host only once, when the first icon is made,
+    // so the icon is made only once a host is there.
+    const platform::DisplayServer server = platform::currentSession().server;
+    waylandSession_ = server == platform::DisplayServer::XWayland
+                      || server == platform::DisplayServer::Wayland;
+    if (!waylandSession_) {
+        createTray();
+        return;
+    }
+    trayHosts_ = new platform::TrayHostWatch(this);
+    connect(trayHosts_, &platform::TrayHostWatch::appeared, this, [this] {
+        if (!tray_) {
+            CEF_LOG_INFO(QStringLiteral("a tray host came up: the tray icon is shown"));
+            createTray();
+        }
+    });
+    if (trayHosts_->isPresent())
+        createTray();
+    else
+        CEF_LOG_INFO(QStringLiteral("no tray host: closing the window minimises it"));
+}
+
+bool velk::closesToTray() const
+{
+    return tray_ || !waylandSession_;
+}
+
+void velk::createTray()
 {
     tray_ = new SystemTray(this);
     tray_->show();
@@ -294,13 +366,20 @@ void velk::resizeEvent(QResizeEvent* event)
 
 void velk::closeEvent(QCloseEvent* event)
 {
-    hide();
     event->ignore();
+    if (closesToTray()) {
+        hide();
+        return;
+    }
+    showMinimized();
 }
 
 void velk::quitApp()
 {
-    hide();
+    if (closesToTray())
+        hide();
+    else
+        showMinimized();
     flushDocuments();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class MacroRecorder;
+struct DesktopSupport;
 class MonitorOwner;
 class PopWidget;
 class QxtGlobalShortcut;
@@ -23,6 +24,9 @@ class SystemTray;
 class VelkWebView;
 class WindowEdges;
 class WindowSystemHost;
+namespace platform {
+class TrayHostWatch;
+}
 
 class velk : public QWidget {
     Q_OBJECT
@@ -37,7 +41,12 @@ public:
     // The initial and minimum size from the "clientSize" setting; 800 × 600 without one.
     static QSize clientSize(const QMap<QString, QString>& settings);
 
+    // Creates the tray icon. In a Wayland session without a tray host the icon waits for one
+    // to come up; until then closing the window minimises it instead of hiding it, since a
+    // hidden window could then only be found by starting the program again.
     void setupTray();
+    // Whether closing the window hides it (the tray icon brings it back) rather than minimising.
+    bool closesToTray() const;
     void restartMonitor();
     void flushDocuments();
     // The write-out when the program ends. Documents that cannot be written are kept as
@@ -93,7 +102,12 @@ private:
     // Where the page view lies in a client rectangle: inside the resize band while it is on.
     QRect pageArea(const QRect& client) const;
 
+    void createTray();
+    DesktopSupport desktopSupport() const;
+
     SystemTray* tray_ = nullptr;
+    platform::TrayHostWatch* trayHosts_ = nullptr;
+    bool waylandSession_ = false;
     DocumentCache documents_;
     platform::DoubleClickTime doubleClickTime_;
     QxtGlobalShortcut* showConfShortcut_ = nullptr;

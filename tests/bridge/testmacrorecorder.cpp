@@ -1,4 +1,7 @@
+#include "bridge/bridgedispatcher.h"
+#include "bridge/macrocommands.h"
 #include "bridge/macrorecorder.h"
+#include "recordingcallback.h"
 #include "scopeddisplay.h"
 #include "xserverprocess.h"
 #include "zqa_test.h"
@@ -31,6 +34,8 @@ private slots:
     void recordsSteps();
     void answers_data();
     void answers();
+    void pageAnswers_data();
+    void pageAnswers();
 
 private:
     void run(MacroRecorder& recorder, const QString& action);
@@ -150,6 +155,44 @@ void TestMacroRecorder::answers()
     QCOMPARE(recorder.stopRecord(), QStringLiteral("stopRecord success"));
     QVERIFY(!recorder.isRecording());
     QCOMPARE(recorder.stopRecord(), QStringLiteral("stopRecord success"));
+}
+
+
+// What the page hears: a recording that cannot see a key is a failure with the reason, never a
+// success that leaves the page showing "Recording".
+void TestMacroRecorder::pageAnswers_data()
+{
+    answers_data();
+}
+
+void TestMacroRecorder::pageAnswers()
+{
+    QFETCH(QString, display);
+    QFETCH(bool, startServerWithoutRecord);
+    QFETCH(bool, recording);
+    std::unique_ptr<XServerProcess> server;
+    if (startServerWithoutRecord) {
+        server = std::make_unique<XServerProcess>(QStringList{"-extension", "RECORD"});
+        QVERIFY(!server->displayName().isEmpty());
+        display = server->displayName();
+    }
+    ScopedDisplay scopedDisplay(display);
+    MacroRecorder recorder([](const QVariantList&) {});
+    BridgeDispatcher dispatcher;
+    registerMacroCommands(dispatcher, recorder);
+    CefRefPtr<RecordingCallback> callback(new RecordingCallback);
+    dispatcher.handleRequest(QStringLiteral("{\"funcname\":\"startRecord\"}"), callback.get());
+    QCOMPARE(callback->answers(), 1);
+    if (recording) {
+        QCOMPARE(callback->successes, QStringList{QStringLiteral("startRecord success!")});
+    } else {
+        QCOMPARE(callback->failures.size(), 1);
+        QCOMPARE(callback->failures.at(0).first, 0);
+        QVERIFY2(callback->failures.at(0).second.startsWith(QStringLiteral("keys cannot be observed: ")),
+                 qPrintable(callback->failures.at(0).second));
+    }
+    dispatcher.handleRequest(QStringLiteral("{\"funcname\":\"stopRecord\"}"), callback.get());
+    QCOMPARE(callback->successes.last(), QStringLiteral("stopRecord success"));
 }
 
 ZQA_TEST_CLASS(TestMacroRecorder)

@@ -52,6 +52,11 @@ bool PageSession::prepare()
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
+int PageSession::debuggingPort() const
+{
+    return program ? program->debuggingPort() : 0;
+}
+
 void PageSession::setEnvironment(const QString& name, const QString& value)
 {
     program->setEnvironment(name, value);

@@ -117,6 +117,50 @@ private slots:
         QCOMPARE(found.at(0).at(0).value<quint64>(), quint64(QCoreApplication::applicationPid()));
     }
 
+    // "velk --toggle-popup": the second copy asks the running one to toggle its pop-up, which
+    // neither shows the main window nor is taken for a show.
+    void secondCopyTogglesThePopup()
+    {
+        const QString name = uniqueName();
+        SingleInstance running(nullptr, name);
+        QSignalSpy becameRunning(&running, &SingleInstance::becameRunningInstance);
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+        QSignalSpy toggled(&running, &SingleInstance::togglePopupRequested);
+        running.start();
+        QTRY_COMPARE(becameRunning.count(), 1);
+
+        for (int copy = 1; copy <= 2; ++copy) {
+            SingleInstance second(nullptr, name);
+            second.setRequest("togglePopup");
+            QSignalSpy quit(&second, &SingleInstance::quitRequested);
+            second.start();
+            QTRY_VERIFY(quit.count() >= 1);
+            QTRY_COMPARE(toggled.count(), copy);
+        }
+        QCOMPARE(shown.count(), 0);
+    }
+
+    void toggleSegments_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<int>("shows");
+        QTest::addColumn<int>("toggles");
+        QTest::newRow("toggle") << QByteArray("CMD:togglePopup;") << 0 << 1;
+        QTest::newRow("show and toggle") << QByteArray("CMD:show;CMD:togglePopup;") << 1 << 1;
+        QTest::newRow("other letter case") << QByteArray("CMD:togglepopup;") << 0 << 0;
+    }
+    void toggleSegments()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(int, shows);
+        QFETCH(int, toggles);
+        int showCount = 0;
+        int toggleCount = 0;
+        SingleInstance::takeCommands(buffer, [&] { ++showCount; }, [&] { ++toggleCount; });
+        QCOMPARE(showCount, shows);
+        QCOMPARE(toggleCount, toggles);
+    }
+
     // Two clients at once are served independently; a show split over two writes is answered
     // once, after its second piece; disconnected clients are forgotten.
     void clientsAtOnce()

@@ -20,20 +20,39 @@ function setMaximised(value) {
   document.documentElement.classList.toggle('maximised', value);
 }
 
+// A press on the title bar first asks the window manager (or the Wayland compositor, where the
+// page cannot place the window itself) to move the window; where none takes the move, the page
+// follows the pointer with "moveWindow". Pointer travel while the answer is on its way is kept
+// and sent once the page knows it has to move the window itself.
 function initDrag(bar) {
-  let last = null;
+  let drag = null;
+  const moveBy = (dx, dy) => send(`moveWindow:${dx},${dy},${window.outerWidth},${window.outerHeight}`);
   bar.addEventListener('mousedown', (event) => {
     if (event.button !== 0 || event.target.closest('button') || maximised) return;
-    last = { x: event.screenX, y: event.screenY };
+    const current = { last: { x: event.screenX, y: event.screenY }, pending: true, held: { x: 0, y: 0 } };
+    drag = current;
+    rawRequest('startWindowMove', 'startWindowMove', { report: false })
+      .then((answer) => answer === 'true', () => false)
+      .then((systemMove) => {
+        if (drag !== current) return;
+        current.pending = false;
+        if (systemMove) drag = null;
+        else if (current.held.x || current.held.y) moveBy(current.held.x, current.held.y);
+      });
   });
-  window.addEventListener('mouseup', () => { last = null; });
+  window.addEventListener('mouseup', () => { drag = null; });
   window.addEventListener('mousemove', (event) => {
-    if (!last) return;
-    const dx = event.screenX - last.x;
-    const dy = event.screenY - last.y;
+    if (!drag) return;
+    const dx = event.screenX - drag.last.x;
+    const dy = event.screenY - drag.last.y;
     if (!dx && !dy) return;
-    last = { x: event.screenX, y: event.screenY };
-    send(`moveWindow:${dx},${dy},${window.outerWidth},${window.outerHeight}`);
+    drag.last = { x: event.screenX, y: event.screenY };
+    if (drag.pending) {
+      drag.held.x += dx;
+      drag.held.y += dy;
+      return;
+    }
+    moveBy(dx, dy);
   });
   bar.addEventListener('dblclick', (event) => {
     if (!event.target.closest('button')) setMaximised(!maximised);

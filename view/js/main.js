@@ -6,13 +6,14 @@
 import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
 import { state, emit, listen } from './state.js';
-import { toast } from './ui.js';
+import { toast, el } from './ui.js';
 import { loadDocument, onSaveFailure } from './profiles.js';
 import { initModes, chooseMode } from './modes.js';
 import { initDevices, onKeyboardReport, REPORT } from './devices.js';
 import { changeProfile } from './edit.js';
 import { EFFECTS } from './blocks.js';
 import { initTitlebar, initSidebar } from './chrome.js';
+import { loadDesktopSupport } from './desktop.js';
 import { initKeyboardView } from './views/keyboardview.js';
 import { initLightingViews } from './views/lightingview.js';
 import { initKeysView } from './views/keysview.js';
@@ -22,6 +23,16 @@ import { initSettingsView, loadConf } from './views/settingsview.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
+
+// Without a tray icon a hidden window could only be found by starting the program again, so
+// closing minimises it: the notice says so and stays until dismissed.
+function showNoTrayNotice() {
+  const node = el('div', { class: 'card notice warning', id: 'desktop-no-tray', role: 'status' },
+    el('p', { class: 'notice-text' }, t('desktop.noTray')),
+    el('div', { class: 'actions' },
+      el('button', { type: 'button', class: 'secondary', onclick: () => node.remove() }, t('common.dismiss'))));
+  document.getElementById('content').prepend(node);
+}
 
 function showBridgeError(error) {
   if (error.kind === 'timeout') toast(t('error.timeout', { command: error.command }), 'error');
@@ -66,6 +77,20 @@ async function start() {
     toast(t('error.unavailable'), 'error');
     return;
   }
+  // Without a tray the close button minimises: say so once, where the user looks.
+  loadDesktopSupport().then((support) => {
+    if (!support.closesToTray) showNoTrayNotice();
+    emit('desktop', support);
+  });
+  // A tray that comes up later takes the window again: the notice goes when the user returns.
+  window.addEventListener('focus', () => {
+    if (!document.getElementById('desktop-no-tray')) return;
+    loadDesktopSupport().then((support) => {
+      if (!support.closesToTray) return;
+      document.getElementById('desktop-no-tray')?.remove();
+      emit('desktop', support);
+    });
+  });
   listShown = new Promise((resolve) => listen('devices', resolve));
   onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
   devices = initDevices(documentReady).catch(() => {});

@@ -9,6 +9,8 @@
 #include "platform/keyboardhook.h"
 
 #include "platform/linux/scancodetable_linux.h"
+#include "platform/linux/windowkeysource_linux.h"
+#include "platform/session.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -53,6 +55,10 @@ struct KeyboardHook::Private {
     // hook, still queued for the owner's thread, are dropped. Written only while no observer runs.
     quint64 session = 0;
     bool installed = false;
+    // Whether the X server's keys are recorded; under Wayland the own windows' keys come from
+    // windowKeys, and the X server (if any) adds the keys of X programs.
+    bool recording = false;
+    std::unique_ptr<WindowKeySource> windowKeys;
     // Progress of one recording, kept by the thread that reads the data connection.
     bool startOfData = false;
     bool disabling = false;
@@ -252,12 +258,49 @@ bool KeyboardHook::install()
     Q_ASSERT(QThread::currentThread() == thread());
     remove();
     d->error.clear();
-    if (!d->openConnections() || !d->createContext() || !d->startObserver()) {
-        d->closeConnections();
+    const bool ownWindowsAreWayland = currentSession().server == DisplayServer::Wayland;
+    const bool noDisplay = ownWindowsAreWayland && !currentSession().xDisplay;
+    if (noDisplay) {
+        d->error = QStringLiteral("no X display: only keys typed into this program are seen");
+    } else {
+        d->recording = d->openConnections() && d->createContext() && d->startObserver();
+        if (!d->recording)
+            d->closeConnections();
+    }
+    if (!d->recording && !ownWindowsAreWayland)
         return false;
+    if (ownWindowsAreWayland) {
+        const quint64 session = d->session;
+        d->windowKeys = std::make_unique<WindowKeySource>(
+            [this, session](const KeyboardHookEvent& event) { d->deliver(session, event); });
     }
     d->installed = true;
     return true;
+}
+
+KeyboardHook::Reach KeyboardHook::sessionReach()
+{
+    const Session session = currentSession();
+    switch (session.server) {
+    case DisplayServer::X11:
+        return Reach::Everywhere;
+    case DisplayServer::XWayland:
+        return Reach::XWindows;
+    case DisplayServer::Wayland:
+        return session.xDisplay ? Reach::XWindows : Reach::ThisProgram;
+    case DisplayServer::Other:
+        break;
+    }
+    return session.xDisplay ? Reach::Everywhere : Reach::Nothing;
+}
+
+KeyboardHook::Reach KeyboardHook::reach() const
+{
+    if (!d->installed)
+        return Reach::Nothing;
+    if (!d->windowKeys)
+        return currentSession().server == DisplayServer::X11 ? Reach::Everywhere : Reach::XWindows;
+    return d->recording ? Reach::XWindows : Reach::ThisProgram;
 }
 
 void KeyboardHook::remove()
@@ -265,8 +308,10 @@ void KeyboardHook::remove()
     Q_ASSERT(QThread::currentThread() == thread());
     if (!d->installed)
         return;
+    d->windowKeys.reset();
     d->stopObserver();
     d->closeConnections();
+    d->recording = false;
     d->installed = false;
     ++d->session;
 }

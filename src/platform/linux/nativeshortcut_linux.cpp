@@ -1,5 +1,8 @@
 #include "platform/nativeshortcut.h"
 
+#include "platform/linux/kglobalaccelshortcut_linux.h"
+#include "platform/session.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHash>
@@ -242,7 +245,56 @@ bool ShortcutRegistry::nativeEventFilter(const QByteArray& eventType, void* mess
 
 } // namespace
 
+namespace {
+
+// Shortcuts of a desktop that offers none: nothing can be taken.
+class NoShortcut : public platform::NativeShortcut {
+public:
+    bool grab(int) override { return false; }
+    void release() override {}
+    bool isHeld() const override { return false; }
+};
+
+enum class Backend { X11Grabs, KGlobalAccel, Unavailable };
+
+// An X session keeps its key grabs. In a Wayland session the desktop's shortcut service comes
+// first; X key grabs are the fallback for a program with X windows.
+Backend backend()
+{
+    const platform::DisplayServer server = platform::currentSession().server;
+    const bool wayland = server == platform::DisplayServer::XWayland
+                         || server == platform::DisplayServer::Wayland;
+    if (wayland && platform::KGlobalAccelShortcut::isAvailable())
+        return Backend::KGlobalAccel;
+    if (QX11Info::isPlatformX11())
+        return Backend::X11Grabs;
+    return Backend::Unavailable;
+}
+
+} // namespace
+
+platform::NativeShortcut::Reach platform::NativeShortcut::reach()
+{
+    switch (backend()) {
+    case Backend::KGlobalAccel:
+        return Reach::Everywhere;
+    case Backend::X11Grabs:
+        return currentSession().server == DisplayServer::X11 ? Reach::Everywhere : Reach::XWindows;
+    case Backend::Unavailable:
+        break;
+    }
+    return Reach::Nowhere;
+}
+
 std::unique_ptr<platform::NativeShortcut> platform::NativeShortcut::create(std::function<void()> activated)
 {
-    return std::make_unique<X11Shortcut>(std::move(activated));
+    switch (backend()) {
+    case Backend::KGlobalAccel:
+        return std::make_unique<KGlobalAccelShortcut>(std::move(activated));
+    case Backend::X11Grabs:
+        return std::make_unique<X11Shortcut>(std::move(activated));
+    case Backend::Unavailable:
+        break;
+    }
+    return std::make_unique<NoShortcut>();
 }

@@ -139,3 +139,8 @@ std::unique_ptr<platform::NativeShortcut> platform::NativeShortcut::create(std::
 {
     return std::make_unique<HotKeyShortcut>(std::move(activated));
 }
+
+platform::NativeShortcut::Reach platform::NativeShortcut::reach()
+{
+    return Reach::Everywhere;
+}

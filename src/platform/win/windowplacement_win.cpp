@@ -1,5 +1,7 @@
 #include "platform/windowplacement.h"
 
+#include <QWindow>
+
 #include "platform/win/toplevelplacement.h"
 
 namespace platform {
@@ -60,6 +62,14 @@ bool minimizeWindow(WId handle)
 bool restoreWindow(WId handle)
 {
     return win::restore(toHandle(handle));
+}
+
+bool startSystemMove(WId handle)
+{
+    QWidget* widget = handle ? QWidget::find(handle) : nullptr;
+    QWidget* window = widget ? widget->window() : nullptr;
+    return window && !window->isMaximized() && window->windowHandle()
+           && window->windowHandle()->startSystemMove();
 }
 
 bool setChildWindowGeometry(WId handle, const QRect& rect)

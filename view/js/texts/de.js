@@ -244,4 +244,12 @@ export default {
   'history.error.unreadable': 'die Profildatei kann nicht gelesen werden.',
   'modes.importRefused': 'Diese Datei ist kein exportiertes Profil; nichts wurde importiert.',
   'error.saveFailed': 'Ihre Änderungen konnten nicht gespeichert werden: {text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': 'Dieser Desktop zeigt keine Tray-Symbole, daher hat das Programm keines: Schließen minimiert das Fenster in die Taskleiste (oder die Fensterübersicht des Desktops). Zum Beenden stellen Sie die Schließen-Schaltfläche in den Einstellungen auf Beenden.',
+  'desktop.closeMinimises': 'minimiert das Fenster (dieser Desktop hat keinen Tray)',
+  'desktop.shortcutsXWindows': 'In dieser Wayland-Sitzung wirken die Tastenkürzel nur, solange ein Spiel oder ein anderes X11-Programm den Fokus hat.',
+  'desktop.shortcutsNowhere': 'Dieser Desktop erlaubt Programmen keine globalen Tastenkürzel. Legen Sie in den Tastatureinstellungen des Desktops eines an, das diesen Befehl ausführt: {command}',
+  'desktop.recordingXWindows': 'In dieser Wayland-Sitzung werden nur Tasten aufgenommen, die in dieses Fenster und in X11-Programme (die meisten Spiele) getippt werden.',
+  'desktop.recordingThisProgram': 'Diese Sitzung zeigt dem Programm nur Tasten, die in sein eigenes Fenster getippt werden: Tippen Sie das Makro hier.',
+  'desktop.recordFailed': 'Die Aufnahme konnte nicht starten: {text}',
 };

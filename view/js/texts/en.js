@@ -246,4 +246,12 @@ export default {
   'history.error.unreadable': 'the profile file cannot be read.',
   'modes.importRefused': 'This file is not an exported profile; nothing was imported.',
   'error.saveFailed': 'Your changes could not be saved to disk: {text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': 'This desktop shows no tray icons, so the program has none: closing the window minimises it to the task bar (or the desktop\'s window overview). To end the program, set the close button to quit it (Settings).',
+  'desktop.closeMinimises': 'minimises the window (this desktop has no tray)',
+  'desktop.shortcutsXWindows': 'In this Wayland session the shortcuts work only while a game or another X11 program has the focus.',
+  'desktop.shortcutsNowhere': 'This desktop does not let programs take global shortcuts. Add one in your desktop\'s keyboard settings that runs the command: {command}',
+  'desktop.recordingXWindows': 'In this Wayland session only keys typed into this window and into X11 programs (most games) are recorded.',
+  'desktop.recordingThisProgram': 'This session lets the program see only keys typed into its own window: type the macro here.',
+  'desktop.recordFailed': 'Recording could not start: {text}',
 };

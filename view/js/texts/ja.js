@@ -244,4 +244,12 @@ export default {
   'history.error.unreadable': 'プロファイルファイルを読み込めません。',
   'modes.importRefused': 'このファイルはエクスポートされたプロファイルではありません。何もインポートしていません。',
   'error.saveFailed': '変更をディスクに保存できませんでした：{text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': 'このデスクトップはトレイアイコンを表示しないため、プログラムにもアイコンがありません。ウィンドウを閉じるとタスクバー（またはデスクトップのウィンドウ一覧）に最小化されます。終了するには、設定で閉じるボタンを「終了」にしてください。',
+  'desktop.closeMinimises': 'ウィンドウを最小化する（このデスクトップにはトレイがありません）',
+  'desktop.shortcutsXWindows': 'この Wayland セッションでは、ショートカットはゲームまたは他の X11 プログラムにフォーカスがある間だけ有効です。',
+  'desktop.shortcutsNowhere': 'このデスクトップはプログラムにグローバルショートカットを許可していません。デスクトップのキーボード設定で、次のコマンドを実行するショートカットを追加してください：{command}',
+  'desktop.recordingXWindows': 'この Wayland セッションでは、このウィンドウと X11 プログラム（ほとんどのゲーム）で入力したキーだけが記録されます。',
+  'desktop.recordingThisProgram': 'このセッションでは、プログラム自身のウィンドウで入力したキーだけが見えます。ここでマクロを入力してください。',
+  'desktop.recordFailed': '記録を開始できませんでした：{text}',
 };

@@ -244,4 +244,12 @@ export default {
   'history.error.unreadable': '프로필 파일을 읽을 수 없습니다.',
   'modes.importRefused': '이 파일은 내보낸 프로필이 아닙니다. 아무것도 가져오지 않았습니다.',
   'error.saveFailed': '변경 내용을 디스크에 저장하지 못했습니다: {text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': '이 데스크톱은 트레이 아이콘을 표시하지 않으므로 프로그램에도 아이콘이 없습니다. 창을 닫으면 작업 표시줄(또는 데스크톱의 창 개요)로 최소화됩니다. 프로그램을 끝내려면 설정에서 닫기 버튼을 종료로 바꾸세요.',
+  'desktop.closeMinimises': '창을 최소화합니다(이 데스크톱에는 트레이가 없음)',
+  'desktop.shortcutsXWindows': '이 Wayland 세션에서는 게임이나 다른 X11 프로그램에 포커스가 있을 때만 단축키가 작동합니다.',
+  'desktop.shortcutsNowhere': '이 데스크톱은 프로그램의 전역 단축키를 허용하지 않습니다. 데스크톱의 키보드 설정에서 다음 명령을 실행하는 단축키를 추가하세요: {command}',
+  'desktop.recordingXWindows': '이 Wayland 세션에서는 이 창과 X11 프로그램(대부분의 게임)에 입력한 키만 녹화됩니다.',
+  'desktop.recordingThisProgram': '이 세션에서는 프로그램이 자신의 창에 입력한 키만 볼 수 있습니다. 여기에 매크로를 입력하세요.',
+  'desktop.recordFailed': '녹화를 시작할 수 없습니다: {text}',
 };

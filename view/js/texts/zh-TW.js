@@ -245,4 +245,12 @@ export default {
   'history.error.unreadable': '無法讀取設定檔。',
   'modes.importRefused': '此檔案不是匯出的設定，未匯入任何內容。',
   'error.saveFailed': '變更未能儲存到磁碟：{text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': '此桌面不顯示系統匣圖示，因此程式沒有圖示：關閉視窗會將其最小化到工作列（或桌面的視窗總覽）。要結束程式，請在設定中將關閉按鈕設為結束程式。',
+  'desktop.closeMinimises': '將視窗最小化（此桌面沒有系統匣）',
+  'desktop.shortcutsXWindows': '在此 Wayland 工作階段中，快速鍵只在遊戲或其他 X11 程式取得焦點時有效。',
+  'desktop.shortcutsNowhere': '此桌面不允許程式使用全域快速鍵。請在桌面的鍵盤設定中新增一個執行以下命令的快速鍵：{command}',
+  'desktop.recordingXWindows': '在此 Wayland 工作階段中，只錄製在此視窗和 X11 程式（大多數遊戲）中輸入的按鍵。',
+  'desktop.recordingThisProgram': '此工作階段只允許程式看到在其自身視窗中輸入的按鍵：請在這裡輸入巨集。',
+  'desktop.recordFailed': '無法開始錄製：{text}',
 };

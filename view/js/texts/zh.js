@@ -244,4 +244,12 @@ export default {
   'history.error.unreadable': '无法读取配置文件。',
   'modes.importRefused': '此文件不是导出的配置，未导入任何内容。',
   'error.saveFailed': '更改未能保存到磁盘：{text}',
+  // Wayland sessions: what the desktop lets the program do
+  'desktop.noTray': '此桌面不显示托盘图标，因此程序没有托盘图标：关闭窗口会将其最小化到任务栏（或桌面的窗口概览）。要退出程序，请在设置中将关闭按钮设为退出程序。',
+  'desktop.closeMinimises': '最小化窗口（此桌面没有托盘）',
+  'desktop.shortcutsXWindows': '在此 Wayland 会话中，快捷键仅在游戏或其他 X11 程序获得焦点时有效。',
+  'desktop.shortcutsNowhere': '此桌面不允许程序使用全局快捷键。请在桌面的键盘设置中添加一个运行以下命令的快捷键：{command}',
+  'desktop.recordingXWindows': '在此 Wayland 会话中，只录制在此窗口和 X11 程序（大多数游戏）中输入的按键。',
+  'desktop.recordingThisProgram': '此会话只允许程序看到在其自身窗口中输入的按键：请在此处输入宏。',
+  'desktop.recordFailed': '无法开始录制：{text}',
 };

@@ -5,7 +5,8 @@
 import { request, on } from '../bridge.js';
 import { state, listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, field, replaceChildren, formatBytes, reportError, radioGroup } from '../ui.js';
+import { el, field, replaceChildren, formatBytes, reportError, radioGroup, toast } from '../ui.js';
+import { desktop } from '../desktop.js';
 import * as blocks from '../blocks.js';
 import { keyName, keyId, LAYOUT } from '../keymap.js';
 import { readDirectory, writeMacro, macroEdited } from '../keyboard.js';
@@ -14,6 +15,8 @@ import { macroName, capName } from './keysview.js';
 import { beforeReplacing } from '../undo.js';
 
 let view = null;
+// What the desktop keeps from a recording, said while one runs.
+const RECORDING_NOTES = { xwindows: 'desktop.recordingXWindows', thisprogram: 'desktop.recordingThisProgram' };
 let selectedSlot = null;
 let recording = false;
 let directory = null; // the first keyboard's macro directory, null when unknown
@@ -61,8 +64,9 @@ async function startRecording() {
   render();
   view.querySelector('#macro-recording')?.focus();
   try {
-    await request('startRecord');
+    await request('startRecord', {}, { report: false });
   } catch (error) {
+    toast(t('desktop.recordFailed', { text: error.text || error.message }), 'error');
     recording = false;
     recordedOver = null;
     macro.steps = earlier;
@@ -180,6 +184,8 @@ function editorCard(profile, macro) {
         ? el('button', { type: 'button', class: 'record stop', id: 'macro-stop', onclick: stopRecording }, t('macros.stop'))
         : el('button', { type: 'button', class: 'record', id: 'macro-record', onclick: startRecording }, t('macros.record'))),
     recording ? el('div', { class: 'recording', id: 'macro-recording', tabindex: '-1', role: 'status' }, t('macros.recording')) : null,
+    recording && RECORDING_NOTES[desktop.recording]
+      ? el('p', { class: 'warning', id: 'macro-recording-reach' }, t(RECORDING_NOTES[desktop.recording])) : null,
     // The step list is the editor's one scrolling part: name, Record and the options stay in view.
     el('div', { class: 'steps-head' }, el('h3', {}, t('macros.steps')),
       el('button', { type: 'button', class: 'secondary', id: 'macro-add-delay', onclick: () => editMacros((m) => { m.steps.push({ type: 'delay', ms: 50 }); }) }, t('macros.addDelay'))),

@@ -7,6 +7,7 @@ import { state, emit, listen } from '../state.js';
 import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } from '../i18n.js';
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
 import { saveMouse } from '../profiles.js';
+import { desktop, TOGGLE_COMMAND } from '../desktop.js';
 
 const SHORTCUTS = ['showConf', 'testTool'];
 const REGISTERED = '\u0001';
@@ -74,9 +75,21 @@ function shortcutField(name) {
     capturing = null;
     setShortcut(name, text).catch(reportError);
   });
-  const warning = registered === false
+  const warning = registered === false && desktop.shortcuts !== 'nowhere'
     ? el('div', { class: 'warning', role: 'alert', id: `shortcut-${name}-warning` }, t('settings.notRegistered')) : null;
   return el('div', { class: 'shortcut-field' }, field(t(`settings.${name}`), input), warning);
+}
+
+// Where the desktop limits global shortcuts, what works and what to do instead.
+function shortcutReachNote() {
+  if (desktop.shortcuts === 'xwindows') {
+    return el('p', { class: 'hint', id: 'shortcut-reach' }, t('desktop.shortcutsXWindows'));
+  }
+  if (desktop.shortcuts === 'nowhere') {
+    return el('p', { class: 'warning', role: 'status', id: 'shortcut-reach' },
+      t('desktop.shortcutsNowhere', { command: TOGGLE_COMMAND }));
+  }
+  return null;
 }
 
 function confCards() {
@@ -87,13 +100,13 @@ function confCards() {
   }, name)));
   language.addEventListener('change', () => setConf('language', language.value).then(() => setLanguage(language.value)).catch(reportError));
   const closeFunc = el('select', { id: 'setting-close' },
-    el('option', { value: 'hide', selected: c.closeFunc !== 'closeapp' }, t('settings.close.hide')),
+    el('option', { value: 'hide', selected: c.closeFunc !== 'closeapp' }, t(desktop.closesToTray ? 'settings.close.hide' : 'desktop.closeMinimises')),
     el('option', { value: 'closeapp', selected: c.closeFunc === 'closeapp' }, t('settings.close.quit')));
   closeFunc.addEventListener('change', () => setConf('closeFunc', closeFunc.value).catch(reportError));
   const autoStart = el('input', { type: 'checkbox', role: 'switch', id: 'setting-autostart', checked: c.autoStart === 'true' });
   autoStart.addEventListener('change', () => setConf('autoStart', autoStart.checked ? 'true' : 'false').catch(reportError));
   return [
-    card('settings.shortcuts', SHORTCUTS.map(shortcutField)),
+    card('settings.shortcuts', shortcutReachNote(), SHORTCUTS.map(shortcutField)),
     card(null, field(t('settings.language'), language), field(t('settings.closeFunc'), closeFunc),
       el('label', { class: 'toggle', for: 'setting-autostart' }, autoStart, el('span', { class: 'switch', 'aria-hidden': 'true' }),
         el('span', { class: 'toggle-text' }, el('strong', {}, t('settings.autoStart')), el('span', { class: 'hint' }, t('settings.autoStartHint'))))),
@@ -193,6 +206,7 @@ export function initSettingsView() {
   view = document.getElementById('view-settings');
   listen('conf', render);
   listen('document', render);
+  listen('desktop', render);
   onLanguageChange(render);
   render();
 }
