@@ -50,7 +50,10 @@ public:
             *result = value;
             *done = true;
         });
-        QTest::qWaitFor([&] { return *done; }, timeoutMs);
+        if (!QTest::qWaitFor([&] { return *done; }, timeoutMs)) {
+            qWarning("no result from the page within %d ms: %s", timeoutMs, qPrintable(script));
+            return QVariant();
+        }
         return *result;
     }
 

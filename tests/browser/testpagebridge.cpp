@@ -71,6 +71,7 @@ private slots:
     void answeredExactlyOnce()
     {
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("once.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"hello"}'))");
         QVERIFY(BrowserFixture::waitFor(browser, "results.success === 1"));
         QTest::qWait(300);
@@ -82,6 +83,7 @@ private slots:
     void answeredInOrder()
     {
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("queries.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         BrowserFixture::evaluate(browser, R"(for (var i = 0; i < 100; ++i)
                                                  send('{"funcname":"echo","text":"' + i + '"}');)");
         QVERIFY(BrowserFixture::waitFor(browser, "results.success === 100"));
@@ -96,6 +98,7 @@ private slots:
     void unansweredRequests()
     {
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("unanswered.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         const QStringList requests = {
             R"([{"funcname":"echo","text":"a"}])", R"("echo")", R"({"funcname":"echo")",
             R"({"text":"a"})", R"({"funcname":"Echo","text":"a"})", R"({"funcname":"nothing"})",
@@ -120,6 +123,7 @@ private slots:
         page.write(QByteArray("<html><body>") + kRecorderScript + "</body></html>");
         page.close();
         CefRefPtr<CefBrowser> browser = openPage(QUrl::fromLocalFile(page.fileName()));
+        QVERIFY2(browser, "the page did not load");
         QSignalSpy messages(view, &VelkWebView::jsMessage);
         BrowserFixture::evaluate(browser, R"(send('{"funcname":"echo","text":"x"}'))");
         BrowserFixture::evaluate(browser, R"(send('moveWindow:1,2,3,4'))");
@@ -155,6 +159,7 @@ private slots:
         QFETCH(QString, args);
         QFETCH(QString, types);
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("events.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         CefRefPtr<ClientHandler> handler = ClientHandler::instance();
         if (name == "devicesChanged")
             handler->devicesChanged(65535);
@@ -193,6 +198,7 @@ window.firstResult = setMessageCallback('devicesChanged', function () { calls.pu
 setMessageCallback('devicesChanged', function () { calls.push('second'); });
 </script>)");
         CefRefPtr<CefBrowser> browser = openPage(url);
+        QVERIFY2(browser, "the page did not load");
         QCOMPARE(BrowserFixture::evaluate(browser, "threw").toBool(), false);
         QCOMPARE(BrowserFixture::evaluate(browser, "typeof firstResult").toString(),
                  QStringLiteral("undefined"));
@@ -218,6 +224,7 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
     void eventsFromAnotherThreadKeepOrder()
     {
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("order.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         CefRefPtr<ClientHandler> handler = ClientHandler::instance();
         std::thread sender([handler] {
             for (int i = 0; i < 200; ++i)
@@ -239,7 +246,9 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
     void eventsReachOnlyTheMainPage()
     {
         CefRefPtr<CefBrowser> main = openPage(fixture->page("main.html", kRecorderScript));
+        QVERIFY2(main, "the page did not load");
         CefRefPtr<CefBrowser> other = openPage(fixture->page("other.html", kRecorderScript));
+        QVERIFY2(other, "the page did not load");
         QVERIFY(!main->IsSame(other));
         ClientHandler::instance()->onProcessChanged("7", false);
         QVERIFY(BrowserFixture::waitFor(main, "events.some(function (e) { return e.name === 'onProcessChanged'; })"));
@@ -252,6 +261,7 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
     void quietPageStartsNoTimer()
     {
         CefRefPtr<CefBrowser> browser = openPage(fixture->page("quiet.html", kRecorderScript));
+        QVERIFY2(browser, "the page did not load");
         TimerCounter counter;
         qApp->installEventFilter(&counter);
         QTest::qWait(1000);
@@ -263,7 +273,7 @@ setMessageCallback('devicesChanged', function () { calls.push('second'); });
 
 private:
     // A web view in a window of its own, its queries going to the test's dispatcher; returns
-    // the browser once the page has loaded.
+    // the browser once the page has loaded, or null when it did not load in time.
     CefRefPtr<CefBrowser> openPage(const QUrl& url)
     {
         auto host = std::make_unique<QWidget>();
@@ -285,8 +295,9 @@ private:
         CefRefPtr<CefBrowser> browser = newestBrowser();
         // Asking the page before it has loaded only slows the load down.
         QSignalSpy loaded(browser->GetHost()->GetView(), &QWebEngineView::loadFinished);
-        QTest::qWaitFor([&] { return loaded.count() > 0; }, 15000);
-        BrowserFixture::waitFor(browser, "document.readyState === 'complete' && !!window.cefQuery");
+        if (!QTest::qWaitFor([&] { return loaded.count() > 0; }, 15000)
+            || !BrowserFixture::waitFor(browser, "document.readyState === 'complete' && !!window.cefQuery"))
+            return nullptr;
         return browser;
     }
 

@@ -123,10 +123,11 @@ QString CommandProgram::ask(const QString& request, int timeoutMs)
     // The marker is answered after the request: mouse settings are written off the GUI thread one
     // at a time, in order, and a wheel setting of 0 is refused there without a tool.
     const int marker = send(QStringLiteral("{\"funcname\":\"modifyMouseScrollLines\",\"linenum\":0}"));
-    QString answer;
-    QTest::qWaitFor([&] { return !(answer = answerOf(id)).isEmpty() || !answerOf(marker).isEmpty(); },
-                    timeoutMs);
-    answer = answerOf(id);
+    const bool answered = QTest::qWaitFor(
+        [&] { return !answerOf(id).isEmpty() || !answerOf(marker).isEmpty(); }, timeoutMs);
+    if (!answered)
+        return QStringLiteral("no answer to the marker either");
+    const QString answer = answerOf(id);
     if (!answer.isEmpty())
         return answer;
     return answerOf(marker).isEmpty() ? QStringLiteral("no answer to the marker either")

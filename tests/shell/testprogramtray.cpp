@@ -168,9 +168,11 @@ private slots:
 private:
     static QRect waitForIcon()
     {
+        // An empty rectangle when no icon was embedded in time; every caller checks it.
         QRect icon;
-        QTest::qWaitFor([&] { return !(icon = x11windows::embeddedWindow("panel", "velk")).isEmpty(); },
-                        15000);
+        if (!QTest::qWaitFor([&] { return !(icon = x11windows::embeddedWindow("panel", "velk")).isEmpty(); },
+                             15000))
+            return QRect();
         return icon;
     }
     static void click(const QRect& icon, int button)
@@ -181,6 +183,8 @@ private:
     // Opens the icon's menu; true once it is on the screen.
     static bool rightClick(const QRect& icon)
     {
+        if (icon.isEmpty())
+            return false;
         click(icon, 3);
         if (!QTest::qWaitFor([] { return openMenu().id != 0; }, 10000))
             return false;
