@@ -4,6 +4,7 @@
 #include "platform/largebuffer.h"
 #include "update/lzmarawdecoder.h"
 #include "update/packagedescriptor.h"
+#include "userfiles/versiontext.h"
 #include "update/packagelayout.h"
 #include "update/packagesignature.h"
 #include "update/updatestaging.h"
@@ -94,7 +95,21 @@ bool PackageUnpacker::isAuthentic(const QByteArray& package)
         CEF_LOG_INFO("Update Error: update file names no version!");
         return refuse(UpdateFailure::Reason::NoVersion);
     }
-    if (PackageDescriptor::isOlder(signedVersion, installedVersion)) {
+    VersionText::Judgement judgement = VersionText::judge(signedVersion, installedVersion);
+    if (!versionChecked && judgement.verdict != VersionText::Verdict::OfferedInvalid)
+        judgement = VersionText::Judgement();
+    switch (judgement.verdict) {
+    case VersionText::Verdict::Accepted:
+        break;
+    case VersionText::Verdict::OfferedInvalid:
+        CEF_LOG_INFO(QStringLiteral("Update Error: update file version refused: %1")
+                         .arg(judgement.reason));
+        return refuse(UpdateFailure::Reason::InvalidVersion, signedVersion, judgement.reason);
+    case VersionText::Verdict::InstalledInvalid:
+        CEF_LOG_INFO(QStringLiteral("Update Error: the installed %1 version cannot be read: %2")
+                         .arg(kind, judgement.reason));
+        return refuse(UpdateFailure::Reason::InvalidInstalled, installedVersion, judgement.reason);
+    case VersionText::Verdict::Older:
         CEF_LOG_INFO(QStringLiteral("Update Error: update file version %1 is older than the "
                                     "installed %2!")
                          .arg(signedVersion, installedVersion));

@@ -18,8 +18,13 @@ class PackageUnpacker
 public:
     PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem);
 
-    // A package whose signed version is older than this is refused (empty: any version).
+    // The installed version of the kind: a package whose signed version is older is refused,
+    // and so is every package while this is no version (unknown or unreadable), as is a
+    // package whose signed version is no version (VersionText's grammar).
     void setInstalledVersion(const QString& version) { installedVersion = version; }
+    // Only for the firmware kept for recovery: it was checked against the keyboard's version
+    // when it was first accepted, and a keyboard left in update mode reports none.
+    void skipVersionCheck() { versionChecked = false; }
 
     // True when every file has been written and the temp folder has become the ready folder.
     bool unpack(const QByteArray& package);
@@ -55,5 +60,6 @@ private:
     QString packageVersion;
     QString signedVersion;
     QString installedVersion;
+    bool versionChecked = true;
     UpdateFailure refusal;
 };
