@@ -33,7 +33,6 @@ bool unpackKeptPackage(const QByteArray& publicKeyPem, QString* imagePath, QStri
         return false;
     }
     PackageUnpacker unpacker(QStringLiteral("firmware"), publicKeyPem);
-    unpacker.skipVersionCheck();
     if (!unpacker.unpack(kept.readAll())) {
         CEF_LOG_INFO("Firmware: the kept package failed its verification, nothing is written");
         return false;

@@ -95,9 +95,10 @@ bool PackageUnpacker::isAuthentic(const QByteArray& package)
         CEF_LOG_INFO("Update Error: update file names no version!");
         return refuse(UpdateFailure::Reason::NoVersion);
     }
-    VersionText::Judgement judgement = VersionText::judge(signedVersion, installedVersion);
-    if (!versionChecked && judgement.verdict != VersionText::Verdict::OfferedInvalid)
-        judgement = VersionText::Judgement();
+    // Without an installed version to compare with, the signed one is its own floor: only its
+    // grammar is checked.
+    const VersionText::Judgement judgement =
+        VersionText::judge(signedVersion, installedVersion.value_or(signedVersion));
     switch (judgement.verdict) {
     case VersionText::Verdict::Accepted:
         break;
@@ -108,12 +109,12 @@ bool PackageUnpacker::isAuthentic(const QByteArray& package)
     case VersionText::Verdict::InstalledInvalid:
         CEF_LOG_INFO(QStringLiteral("Update Error: the installed %1 version cannot be read: %2")
                          .arg(kind, judgement.reason));
-        return refuse(UpdateFailure::Reason::InvalidInstalled, installedVersion, judgement.reason);
+        return refuse(UpdateFailure::Reason::InvalidInstalled, *installedVersion, judgement.reason);
     case VersionText::Verdict::Older:
         CEF_LOG_INFO(QStringLiteral("Update Error: update file version %1 is older than the "
                                     "installed %2!")
-                         .arg(signedVersion, installedVersion));
-        return refuse(UpdateFailure::Reason::OlderVersion, signedVersion, installedVersion);
+                         .arg(signedVersion, *installedVersion));
+        return refuse(UpdateFailure::Reason::OlderVersion, signedVersion, *installedVersion);
     }
     return true;
 }

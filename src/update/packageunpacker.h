@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QString>
 
+#include <optional>
+
 #include <memory>
 
 namespace platform {
@@ -19,12 +21,11 @@ public:
     PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem);
 
     // The installed version of the kind: a package whose signed version is older is refused,
-    // and so is every package while this is no version (unknown or unreadable), as is a
-    // package whose signed version is no version (VersionText's grammar).
+    // and so is every package while this is no version (empty, unknown or unreadable). The
+    // update run always sets it; left unset (the tools, and the firmware kept for recovery,
+    // which was checked when it was first accepted while a keyboard in update mode reports no
+    // version) only the signed version's grammar is checked.
     void setInstalledVersion(const QString& version) { installedVersion = version; }
-    // Only for the firmware kept for recovery: it was checked against the keyboard's version
-    // when it was first accepted, and a keyboard left in update mode reports none.
-    void skipVersionCheck() { versionChecked = false; }
 
     // True when every file has been written and the temp folder has become the ready folder.
     bool unpack(const QByteArray& package);
@@ -59,7 +60,6 @@ private:
     QByteArray publicKeyPem;
     QString packageVersion;
     QString signedVersion;
-    QString installedVersion;
-    bool versionChecked = true;
+    std::optional<QString> installedVersion;
     UpdateFailure refusal;
 };

@@ -316,7 +316,8 @@ void PsUpdateDownloader::unpackPackage()
         return;
     }
     PackageUnpacker unpacker(packageKind, publicKeyPem);
-    unpacker.setInstalledVersion(installedVersion);
+    if (installedVersion)
+        unpacker.setInstalledVersion(*installedVersion);
     bool unpacked = false;
     {
         // Mapped, not read: the file's cached pages serve as the package's bytes without a copy.
