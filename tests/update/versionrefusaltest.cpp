@@ -159,19 +159,19 @@ void VersionRefusalTest::freshInstallationRefusesOlder_data()
     for (const QString kind : {"html", "client"}) {
         const QByteArray k = kind.toUtf8();
         const QString word = kind == "html" ? "Page" : "Program";
-        QTest::newRow(k + ": older than shipped") << kind << "0.9.9" << false
+        QTest::addRow("%s: older than shipped", k.constData()) << kind << "0.9.9" << false
             << word + " update failed: the package (version 0.9.9) is older than the installed "
                       "version 1.0.0 and was refused.";
-        QTest::newRow(k + ": same (a reinstall)") << kind << "1.0.0" << true << "";
-        QTest::newRow(k + ": newer") << kind << "1.0.1" << true << "";
-        QTest::newRow(k + ": 1.0.0-rc1") << kind << "1.0.0-rc1" << false
+        QTest::addRow("%s: same (a reinstall)", k.constData()) << kind << "1.0.0" << true << "";
+        QTest::addRow("%s: newer", k.constData()) << kind << "1.0.1" << true << "";
+        QTest::addRow("%s: 1.0.0-rc1", k.constData()) << kind << "1.0.0-rc1" << false
             << word + " update failed: the package's version \"1.0.0-rc1\" is not a version number "
                       "('1.0.0-rc1' is not dot-separated numbers: '0-rc1' is not a number) and "
                       "was refused.";
-        QTest::newRow(k + ": 1.0 equals 1.0.0") << kind << "1.0" << true << "";
-        QTest::newRow(k + ": empty") << kind << "" << false
+        QTest::addRow("%s: 1.0 equals 1.0.0", k.constData()) << kind << "1.0" << true << "";
+        QTest::addRow("%s: empty", k.constData()) << kind << "" << false
             << word + " update failed: the package does not name its version and was refused.";
-        QTest::newRow(k + ": letters") << kind << "abc" << false
+        QTest::addRow("%s: letters", k.constData()) << kind << "abc" << false
             << word + " update failed: the package's version \"abc\" is not a version number "
                       "('abc' is not dot-separated numbers: 'abc' is not a number) and was "
                       "refused.";

@@ -65,6 +65,8 @@ bool ClientVersionRecord::record(const QString& version)
         return false;
     }
     pugi::xml_attribute attribute = clientNode.attribute("version");
+    if (attribute && version == QString::fromUtf8(attribute.value()))
+        return true;  // recorded already: the user's file is not rewritten
     if (!attribute)
         attribute = clientNode.append_attribute("version");
     attribute.set_value(version.toUtf8().constData());
