@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QWindow>
 
 namespace {
@@ -24,6 +25,14 @@ Widget* placed(Widget* widget, const char* name, int x, int y)
     widget->setObjectName(QLatin1String(name));
     widget->move(x, y);
     return widget;
+}
+
+// A button drawn as the dialog's second choice (Close beside Retry) or its first.
+void setSecondary(QPushButton* button, bool secondary)
+{
+    button->setProperty("secondary", secondary);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 QFrame* emptyPage(const char* name, QWidget* parent)
@@ -141,6 +150,7 @@ void updateDlg::showLatestVersionInfo()
     lb_info->setText(texts.text(UpdateTexts::Latest));
     checkRetryButton->hide();
     pb_ok->setText(texts.text(UpdateTexts::Confirm));
+    setSecondary(pb_ok, false);
     pb_ok->move(240, 190);
     pb_ok->show();
     stack->setCurrentIndex(2);
@@ -159,6 +169,7 @@ void updateDlg::showCheckFailure(const QString& text)
     checkRetryButton->show();
     checkRetryButton->setEnabled(true);
     pb_ok->setText(texts.text(UpdateTexts::Close));
+    setSecondary(pb_ok, true);
     pb_ok->move(300, 190);
     pb_ok->show();
     stack->setCurrentIndex(2);

@@ -13,6 +13,7 @@
 #include "updateserverprocess.h"
 #include "zqa_test.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
@@ -50,6 +51,12 @@ class FlashProgressTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QFile styleSheet(":/qss/velk");
+        QVERIFY(styleSheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    }
     void init() { deleteFolder(updatesRoot()); }
     void cleanup() { deleteFolder(updatesRoot()); }
     void estimate_data();

@@ -60,11 +60,20 @@ class UpdateCheckFailureTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void answersWithinTenSeconds_data();
     void answersWithinTenSeconds();
     void retryAsksAgainInTheSameDialog();
     void speaksTheClientsLanguage();
 };
+
+// The dialog as the program shows it, with the program's style sheet.
+void UpdateCheckFailureTest::initTestCase()
+{
+    QFile styleSheet(":/qss/velk");
+    QVERIFY(styleSheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+}
 
 void UpdateCheckFailureTest::answersWithinTenSeconds_data()
 {
