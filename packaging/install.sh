@@ -284,8 +284,11 @@ copy_program() {
     mkdir -p "$staging"
     (cd "$here" && xargs -d '\n' -a setup/files.txt cp --parents --preserve=mode -t "$staging" --) ||
         { rm -rf -- "$staging"; fail "copying the program into $prefix failed; nothing was changed"; }
-    placement=$(place_files "$prefix" "$here/setup/files.txt") ||
-        { rm -rf -- "$staging"; fail "$here/Updater could not sort out the user's files; nothing was changed"; }
+    placement=$(place_files "$prefix" "$here/setup/files.txt") || {
+        rm -rf -- "$staging"
+        report_missing_libraries "$here"
+        fail "$here/Updater could not tell the user's files from the program's; nothing was changed"
+    }
     while IFS=$'\t' read -r relative kind target; do
         [ "$target" = "$relative" ] && continue
         if [ -z "$target" ]; then
