@@ -109,7 +109,10 @@ bool PackageUnpacker::isAuthentic(const QByteArray& package)
     case VersionText::Verdict::InstalledInvalid:
         CEF_LOG_INFO(QStringLiteral("Update Error: the installed %1 version cannot be read: %2")
                          .arg(kind, judgement.reason));
-        return refuse(UpdateFailure::Reason::InvalidInstalled, *installedVersion, judgement.reason);
+        // An empty record reads "?" in the dialog rather than an empty pair of quotes.
+        return refuse(UpdateFailure::Reason::InvalidInstalled,
+                      installedVersion->isEmpty() ? QStringLiteral("?") : *installedVersion,
+                      judgement.reason);
     case VersionText::Verdict::Older:
         CEF_LOG_INFO(QStringLiteral("Update Error: update file version %1 is older than the "
                                     "installed %2!")

@@ -207,7 +207,11 @@ void VersionRefusalTest::unreadableRecordRefusesEverything()
                 .contains("the installed version \"1.0.0-beta\" cannot be read"));
     // Without any record (deleted), too.
     QFile::remove(UpdateRun::versionRecordPath());
-    QCOMPARE(offer("html", "9.0.0", host).failure.reason, UpdateFailure::Reason::InvalidInstalled);
+    const Outcome missing = offer("html", "9.0.0", host);
+    QCOMPARE(missing.failure.reason, UpdateFailure::Reason::InvalidInstalled);
+    QCOMPARE(UpdateTexts("en").failure("html", missing.failure),
+             QString("Page update failed: the installed version \"?\" cannot be read (no version), "
+                     "so the package cannot be checked against it and was refused."));
 }
 
 void VersionRefusalTest::firmwareAgainstKeyboard_data()
