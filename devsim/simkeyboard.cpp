@@ -164,6 +164,8 @@ int32_t SimKeyboard::writeFirmware(const uint8_t* block, int32_t length, int32_t
     ++blocksSinceErase;
     std::memcpy(firmware.data() + position, block, size_t(length));
     firmwareVerified = false;
+    writeCounts.countFirmwareBlock();
+    saveWriteCounts();
     return Ok;
 }
 

@@ -9,6 +9,7 @@ QByteArray SimWriteCounts::toText() const
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         text += "prop " + QByteArray::number(it.key()) + ' ' + QByteArray::number(it.value()) + '\n';
     text += "memory " + QByteArray::number(memoryWrites) + '\n';
+    text += "firmware-blocks " + QByteArray::number(firmwareBlocks) + '\n';
     return text;
 }
 
@@ -27,6 +28,10 @@ SimWriteCounts SimWriteCounts::fromText(const QByteArray& text)
             const int count = fields.at(1).toInt(&ok);
             if (ok && count >= 0)
                 counts.memoryWrites = count;
+        } else if (fields.size() == 2 && fields.at(0) == "firmware-blocks") {
+            const int count = fields.at(1).toInt(&ok);
+            if (ok && count >= 0)
+                counts.firmwareBlocks = count;
         }
     }
     return counts;

@@ -1,7 +1,8 @@
 #pragma once
-// How often a simulated keyboard was written: per property id, and its memory (every dcWrite,
-// clears included). Kept in writes.txt in the keyboard's folder, one "prop ID COUNT" or
-// "memory COUNT" line each, so that tests can tell how many writes a change cost, also across
+// How often a simulated keyboard was written: per property id, its memory (every dcWrite,
+// clears included) and the firmware blocks it took in update mode (every dcBornRom that
+// succeeded). Kept in writes.txt in the keyboard's folder, one "prop ID COUNT", "memory COUNT"
+// or "firmware-blocks COUNT" line each, so that tests can tell how many writes a change cost, also across
 // restarts of the program. Counts only grow; compare two readings.
 
 #include <QByteArray>
@@ -12,9 +13,11 @@ class SimWriteCounts {
 public:
     void countProperty(int propertyId) { ++properties[propertyId]; }
     void countMemory() { ++memoryWrites; }
+    void countFirmwareBlock() { ++firmwareBlocks; }
 
     int property(int propertyId) const { return properties.value(propertyId); }
     int memory() const { return memoryWrites; }
+    int firmwareBlocksTaken() const { return firmwareBlocks; }
 
     QByteArray toText() const;
     static SimWriteCounts fromText(const QByteArray& text);
@@ -26,4 +29,5 @@ public:
 private:
     QMap<int, int> properties;
     int memoryWrites = 0;
+    int firmwareBlocks = 0;
 };

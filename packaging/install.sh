@@ -231,23 +231,16 @@ install_rule() {
 
 # ---- install ---------------------------------------------------------------------------
 
-# Files that hold the user's own data: kept when installing over an installation.
-is_user_file() {
-    case "$1" in
-        Resources/profiles/conf.xml) return 0 ;;
-        view/xml/*.default.xml) return 1 ;;
-        view/xml/*.xml) return 0 ;;
-    esac
-    return 1
-}
-
-# The new version goes into a kept configuration, so update checks report it.
-set_client_version() {
-    local conf=$1 version
-    version=$(sed -n 's/.*<client [^>]*version="\([^"]*\)".*/\1/p' "$here/Resources/profiles/conf.xml")
-    [ -n "$version" ] || return 0
-    sed "/<client /s/ version=\"[^\"]*\"/ version=\"$version\"/" "$conf" >"$conf.zqa300-new"
-    mv -f "$conf.zqa300-new" "$conf"
+# Which of this release's files are the user's, and where each goes, is the program's own rule
+# (the Updater answers it, the same rule the program's updates follow): one line
+# "<relative path>\t<kind>\t<target>" for each line of the list given, target empty when the
+# file is not copied (the user's settings are merged instead; the version record is written
+# only by the Updater).
+place_files() {
+    local prefix=$1 list=$2 answer
+    answer=$("$here/Updater" -user-files "$prefix" <"$list") || return 1
+    [ "$(printf '%s\n' "$answer" | wc -l)" -eq "$(wc -l <"$list")" ] || return 1
+    paste "$list" <(printf '%s\n' "$answer")
 }
 
 # A kept configuration gets the settings this release added, with this release's values; every
@@ -258,39 +251,59 @@ merge_configuration() {
         say "Note: the new settings of this release could not be added to $conf; it was kept as it was."
 }
 
+# The versions this release ships go into the installation's records (the client's into its
+# conf.xml, every other byte kept), so update checks report them and no older package is taken.
+record_versions() {
+    local prefix=$1
+    "$here/Updater" -record-shipped "$here" "$prefix" ||
+        say "Note: the installed versions could not be recorded in $prefix; updates will be refused until they are."
+}
+
 # Files an earlier version shipped and this one does not, the user's own excepted.
 remove_dropped_files() {
-    local prefix=$1 relative dropped=()
+    local prefix=$1 relative kind target dropped=() list
     [ -f "$prefix/setup/files.txt" ] || return 0
-    while IFS= read -r relative; do
-        is_user_file "$relative" || dropped+=("$prefix/$relative")
-    done < <(comm -23 <(sort "$prefix/setup/files.txt") <(sort "$here/setup/files.txt"))
+    list=$prefix/.zqa300-dropped
+    comm -23 <(sort "$prefix/setup/files.txt") <(sort "$here/setup/files.txt") >"$list"
+    if [ -s "$list" ]; then
+        while IFS=$'\t' read -r relative kind target; do
+            [ "$kind" = program ] && dropped+=("$prefix/$relative")
+        done < <(place_files "$prefix" "$list" || true)
+    fi
+    rm -f -- "$list"
     [ ${#dropped[@]} -eq 0 ] || rm -f -- "${dropped[@]}"
 }
 
 # The shipped files are copied beside the installation first and then linked into place over
 # the old ones: a failed copy leaves the installed program as it was, and no file is ever half
-# written. The user's documents and settings stay.
+# written. The user's documents and settings stay; a shipped document the user has lands
+# beside it as its shipped default ("<name>.default.xml").
 copy_program() {
-    local prefix=$1 staging=$1/.zqa300-new relative kept=() kept_conf=
+    local prefix=$1 staging=$1/.zqa300-new relative kind target placement kept_conf=
     rm -rf -- "$staging"
     mkdir -p "$staging"
     (cd "$here" && xargs -d '\n' -a setup/files.txt cp --parents --preserve=mode -t "$staging" --) ||
         { rm -rf -- "$staging"; fail "copying the program into $prefix failed; nothing was changed"; }
-    while IFS= read -r relative; do
-        if is_user_file "$relative" && [ -f "$prefix/$relative" ]; then
-            kept+=("$staging/$relative")
-            [ "$relative" = Resources/profiles/conf.xml ] && kept_conf=1
+    placement=$(place_files "$prefix" "$here/setup/files.txt") || {
+        rm -rf -- "$staging"
+        report_missing_libraries "$here"
+        fail "$here/Updater could not tell the user's files from the program's; nothing was changed"
+    }
+    while IFS=$'\t' read -r relative kind target; do
+        [ "$target" = "$relative" ] && continue
+        if [ -z "$target" ]; then
+            [ "$kind" = settings ] && kept_conf=1
+            rm -f -- "$staging/$relative"
+        else
+            mkdir -p -- "$(dirname -- "$staging/$target")"
+            mv -f -- "$staging/$relative" "$staging/$target"
         fi
-    done <"$here/setup/files.txt"
-    [ ${#kept[@]} -eq 0 ] || rm -f -- "${kept[@]}"
+    done <<<"$placement"
     remove_dropped_files "$prefix"
     cp -al --remove-destination "$staging/." "$prefix/"
     rm -rf -- "$staging"
-    if [ -f "$prefix/Resources/profiles/conf.xml" ]; then
-        [ -n "$kept_conf" ] && merge_configuration "$prefix/Resources/profiles/conf.xml"
-        set_client_version "$prefix/Resources/profiles/conf.xml"
-    fi
+    [ -n "$kept_conf" ] && merge_configuration "$prefix/Resources/profiles/conf.xml"
+    record_versions "$prefix"
     return 0
 }
 

@@ -168,6 +168,8 @@ bool FirmwareFlasher::writeFirmwareBlocks()
     const qint64 length = qint64(image.length());
     const qint64 count = length / blockLength + 1;
     qint64 remaining = length;
+    if (report)
+        report(0, int(count));
     for (qint64 k = 0; k < count; ++k) {
         const qint64 offset = k * blockLength;
         const int valid = int(remaining > blockLength ? blockLength : remaining);
@@ -184,6 +186,8 @@ bool FirmwareFlasher::writeFirmwareBlocks()
             return false;
         }
         remaining -= blockLength;
+        if (report)
+            report(int(k + 1), int(count));
         wait(blockPauseMs);
     }
     return true;

@@ -18,6 +18,9 @@ class FirmwareFlasher
 public:
     using Show = std::function<void(const QString& text)>;
     using Wait = std::function<void(int milliseconds)>;
+    // Blocks the keyboard has taken so far, of all blocks of the image; called once before the
+    // first block (0 of all) and after every block the keyboard took.
+    using Progress = std::function<void(int written, int total)>;
 
     enum class Outcome {
         NotStarted,         // no keyboard, or no usable image: nothing was sent to the device
@@ -36,6 +39,9 @@ public:
     Outcome flashFirmware(const QString& hardwareId, const QString& imagePath);
     // For a keyboard that is already in firmware-update mode: erase, write, verify, finish.
     Outcome rewriteFirmware(const QString& imagePath);
+    // Where block progress goes; nothing is reported without one. What is written does not
+    // depend on it.
+    void setProgress(Progress progress) { report = std::move(progress); }
     // True when the keyboard shows up in firmware-update mode.
     bool updateModePresent() const;
 
@@ -67,5 +73,6 @@ private:
     const LibdcEntryPoints& entries;
     Show show;
     Wait wait;
+    Progress report;
     FirmwareImageFile image;
 };

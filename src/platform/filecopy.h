@@ -16,4 +16,10 @@ enum class CopyResult {
 // temporary file is left behind.
 CopyResult copyFileReplacing(const QString& source, const QString& target);
 
+// True when copyFileReplacing could replace target now, checked without touching target: its
+// folder takes a new file and a rename, and the system does not protect the file itself
+// (immutable or append-only). The file's own permission bits do not matter: a read-only file
+// is replaced by the rename.
+bool canBeReplaced(const QString& target);
+
 } // namespace platform

@@ -21,6 +21,12 @@ QString ApplicationUpdateHost::firstHardwareId() const
     return table.isEmpty() ? QString() : table.first().HardwareID;
 }
 
+QString ApplicationUpdateHost::firstFirmwareVersion() const
+{
+    const QMap<QString, DeviceEntry> table = application.deviceTable();
+    return table.isEmpty() ? QString() : table.first().Version;
+}
+
 const LibdcEntryPoints* ApplicationUpdateHost::deviceEntryPoints() const
 {
     devices_handler* devices = cefApplication::devicesHandler();

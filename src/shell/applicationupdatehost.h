@@ -12,6 +12,7 @@ public:
 
     QRect mainWindowGeometry() const override;
     QString firstHardwareId() const override;
+    QString firstFirmwareVersion() const override;
     const LibdcEntryPoints* deviceEntryPoints() const override;
     QString confValue(const QString& name) const override;
     QString confText() const override;

@@ -5,6 +5,9 @@
 #include "update/packageunpacker.h"
 #include "update/updaterun.h"
 #include "update/updatetexts.h"
+#include "userfiles/versionrecord.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +24,7 @@ void tellOutcome(const Tell& tell, bool verified, const QString& languageCode)
 }
 
 // The kept package, verified and unpacked into the firmware's ready folder.
-bool unpackKeptPackage(const QByteArray& publicKeyPem, QString* imagePath)
+bool unpackKeptPackage(const QByteArray& publicKeyPem, QString* imagePath, QString* version)
 {
     QFile kept(UpdateRun::keptFirmwarePackagePath());
     if (!kept.open(QIODevice::ReadOnly)) {
@@ -35,6 +38,7 @@ bool unpackKeptPackage(const QByteArray& publicKeyPem, QString* imagePath)
         return false;
     }
     *imagePath = unpacker.readyFolder() + QStringLiteral("/update.bin");
+    *version = unpacker.version();
     return true;
 }
 
@@ -54,7 +58,8 @@ bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
     CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
                  "firmware again");
     QString imagePath;
-    if (!unpackKeptPackage(publicKeyPem, &imagePath)) {
+    QString version;
+    if (!unpackKeptPackage(publicKeyPem, &imagePath, &version)) {
         tellOutcome(tell, false, languageCode);
         return false;
     }
@@ -62,8 +67,12 @@ bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
         entries, [](const QString& text) { CEF_LOG_INFO(QStringLiteral("Firmware: ") + text); },
         wait ? FirmwareFlasher::Wait(wait) : FirmwareFlasher::Wait(&FirmwareFlasher::waitProcessingEvents));
     const bool verified = flasher.rewriteFirmware(imagePath) == FirmwareFlasher::Outcome::Verified;
-    CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered")
+    CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered with firmware %1").arg(version)
                           : QStringLiteral("Firmware: keyboard recovery failed"));
+    QString error;
+    if (verified
+        && !VersionRecord(QCoreApplication::applicationDirPath()).setVersion(QStringLiteral("firmware"), version, &error))
+        CEF_LOG_INFO(QStringLiteral("Firmware: ") + error);
     tellOutcome(tell, verified, languageCode);
     return verified;
 }

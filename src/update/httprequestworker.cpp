@@ -96,6 +96,7 @@ void HttpRequestWorker::execute(HttpRequestParams* params)
     response.clear();
     errorType = QNetworkReply::NoError;
     errorString.clear();
+    httpStatus = 0;
 
     params->layout = chooseLayout(*params);
     QString url = params->url;
@@ -217,6 +218,7 @@ QNetworkReply* HttpRequestWorker::send(const QNetworkRequest& request, const QSt
 void HttpRequestWorker::on_manager_finished(QNetworkReply* reply)
 {
     errorType = reply->error();
+    httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (errorType == QNetworkReply::NoError)
         response = reply->readAll();
     else

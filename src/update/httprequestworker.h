@@ -32,6 +32,7 @@ public:
     QByteArray response;
     QNetworkReply::NetworkError errorType = QNetworkReply::NoError;
     QString errorString;
+    int httpStatus = 0;  // the server's status code; 0 when no answer came
 
 signals:
     void on_execution_finished(HttpRequestWorker* worker);

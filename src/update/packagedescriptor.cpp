@@ -2,7 +2,6 @@
 
 #include "update/packagelayout.h"
 
-#include <QVersionNumber>
 
 using namespace PackageLayout;
 
@@ -61,13 +60,4 @@ QString PackageDescriptor::version(const QByteArray& package)
             return QString();
     }
     return QString::fromLatin1(bytes);
-}
-
-bool PackageDescriptor::isOlder(const QString& a, const QString& b)
-{
-    const QVersionNumber first = QVersionNumber::fromString(a);
-    const QVersionNumber second = QVersionNumber::fromString(b);
-    if (first.isNull() || second.isNull())
-        return false;
-    return first < second;
 }

@@ -15,7 +15,4 @@ public:
     static bool matches(const QByteArray& package, const QString& kind);
     // The version the descriptor names; empty when it names none.
     static QString version(const QByteArray& package);
-    // True when version a is older than b (dotted numbers compared part by part, a suffix
-    // after the numbers ignored); false when either names no number.
-    static bool isOlder(const QString& a, const QString& b);
 };

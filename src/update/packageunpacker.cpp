@@ -4,6 +4,7 @@
 #include "platform/largebuffer.h"
 #include "update/lzmarawdecoder.h"
 #include "update/packagedescriptor.h"
+#include "userfiles/versiontext.h"
 #include "update/packagelayout.h"
 #include "update/packagesignature.h"
 #include "update/updatestaging.h"
@@ -94,11 +95,29 @@ bool PackageUnpacker::isAuthentic(const QByteArray& package)
         CEF_LOG_INFO("Update Error: update file names no version!");
         return refuse(UpdateFailure::Reason::NoVersion);
     }
-    if (PackageDescriptor::isOlder(signedVersion, installedVersion)) {
+    // Without an installed version to compare with, the signed one is its own floor: only its
+    // grammar is checked.
+    const VersionText::Judgement judgement =
+        VersionText::judge(signedVersion, installedVersion.value_or(signedVersion));
+    switch (judgement.verdict) {
+    case VersionText::Verdict::Accepted:
+        break;
+    case VersionText::Verdict::OfferedInvalid:
+        CEF_LOG_INFO(QStringLiteral("Update Error: update file version refused: %1")
+                         .arg(judgement.reason));
+        return refuse(UpdateFailure::Reason::InvalidVersion, signedVersion, judgement.reason);
+    case VersionText::Verdict::InstalledInvalid:
+        CEF_LOG_INFO(QStringLiteral("Update Error: the installed %1 version cannot be read: %2")
+                         .arg(kind, judgement.reason));
+        // An empty record reads "?" in the dialog rather than an empty pair of quotes.
+        return refuse(UpdateFailure::Reason::InvalidInstalled,
+                      installedVersion->isEmpty() ? QStringLiteral("?") : *installedVersion,
+                      judgement.reason);
+    case VersionText::Verdict::Older:
         CEF_LOG_INFO(QStringLiteral("Update Error: update file version %1 is older than the "
                                     "installed %2!")
-                         .arg(signedVersion, installedVersion));
-        return refuse(UpdateFailure::Reason::OlderVersion, signedVersion, installedVersion);
+                         .arg(signedVersion, *installedVersion));
+        return refuse(UpdateFailure::Reason::OlderVersion, signedVersion, *installedVersion);
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QString>
 
+#include <optional>
+
 #include <memory>
 
 namespace platform {
@@ -18,7 +20,11 @@ class PackageUnpacker
 public:
     PackageUnpacker(const QString& kind, const QByteArray& publicKeyPem);
 
-    // A package whose signed version is older than this is refused (empty: any version).
+    // The installed version of the kind: a package whose signed version is older is refused,
+    // and so is every package while this is no version (empty, unknown or unreadable). The
+    // update run always sets it; left unset (the tools, and the firmware kept for recovery,
+    // which was checked when it was first accepted while a keyboard in update mode reports no
+    // version) only the signed version's grammar is checked.
     void setInstalledVersion(const QString& version) { installedVersion = version; }
 
     // True when every file has been written and the temp folder has become the ready folder.
@@ -54,6 +60,6 @@ private:
     QByteArray publicKeyPem;
     QString packageVersion;
     QString signedVersion;
-    QString installedVersion;
+    std::optional<QString> installedVersion;
     UpdateFailure refusal;
 };

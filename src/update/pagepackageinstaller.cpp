@@ -4,6 +4,7 @@
 #include "platform/errorbox.h"
 #include "platform/filecopy.h"
 #include "update/updatestaging.h"
+#include "userfiles/userfilerule.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -117,23 +118,19 @@ bool PagePackageInstaller::collect(QStringList& newFolders, QList<Copy>& copies)
     return true;
 }
 
+// The page package is the application directory's "view/" folder: the one rule of the user's
+// files decides, with the staged file's path below the application directory.
 QString PagePackageInstaller::targetOf(const QString& relative, const QString& view,
                                        const QStringList& stagedRelatives)
 {
     const QString document = QDir::cleanPath(relative);
-    const QString target = view + QLatin1Char('/') + document;
-    const QString xmlFolder = QStringLiteral("xml/");
-    if (!document.startsWith(xmlFolder) || !isProfileDocument(document))
-        return target;
-    if (document.startsWith(xmlFolder + QStringLiteral("history/")))
+    const QString viewPrefix = QStringLiteral("view/");
+    const bool userHasIt = QFileInfo::exists(view + QLatin1Char('/') + document);
+    const bool incomingHasDefault = stagedRelatives.contains(UserFileRule::defaultNameOf(document));
+    const QString target = UserFileRule::targetOf(viewPrefix + document, userHasIt, incomingHasDefault);
+    if (!target.startsWith(viewPrefix))
         return QString();
-    const QString defaultSuffix = QStringLiteral(".default.xml");
-    if (document.endsWith(defaultSuffix, Qt::CaseInsensitive) || !QFileInfo::exists(target))
-        return target;
-    const QString shippedDefault = document.left(document.size() - 4) + defaultSuffix;
-    if (stagedRelatives.contains(shippedDefault))
-        return QString();
-    return view + QLatin1Char('/') + shippedDefault;
+    return view + QLatin1Char('/') + target.mid(viewPrefix.size());
 }
 
 bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)
@@ -173,16 +170,18 @@ bool PagePackageInstaller::copyWithRetries(const Copy& copy)
     }
 }
 
-// An existing destination that cannot be opened for writing is in use (or protected): it is
-// tried like a copy, with the same rounds and question.
+// A file is replaced by writing a new file beside it and renaming that over it, so what must
+// work is exactly that: its folder takes a new file and a rename, and the system does not
+// protect the file itself. Its own mode does not matter (a read-only file is replaced without
+// trouble). When the replace cannot work yet, it is tried like a copy, with the same rounds and
+// question.
 bool PagePackageInstaller::writableWithRetries(const QString& destination)
 {
     if (!QFileInfo(destination).isFile())
         return true;
     for (;;) {
         for (int attempt = 0; attempt < triesPerRound; ++attempt) {
-            QFile file(destination);
-            if (file.open(QIODevice::ReadWrite | QIODevice::Append))
+            if (platform::canBeReplaced(destination))
                 return true;
             pause(pauseMs);
         }

@@ -3,8 +3,9 @@
 // application's "view/" folder, creating sub-folders first. Each copy goes through a
 // temporary file and a rename and is tried 30 times, 100 ms apart; then the user is asked
 // Retry (30 more tries) or Cancel (the staged package is dropped). Every installed file that
-// will be replaced is first checked the same way, so that a file in use stops the
-// installation before anything has changed. The pauses are timers on the event loop: the
+// will be replaced is first checked the same way for what the replace needs (its folder takes
+// a new file and a rename, the system does not protect the file), so that a file that cannot
+// be replaced stops the installation before anything has changed. The pauses are timers on the event loop: the
 // GUI thread keeps turning while a locked file is waited for. A package never overwrites the
 // user's documents under "xml/" (targetOf decides where each file goes); shipped documents it
 // does replace are first copied to "tupdates/backup/<date-time>/". The staging folder goes in

@@ -24,16 +24,19 @@ constexpr qint64 largestResumableSize = 2147483647;
 // Progress reports come at most this often, as from Qt's network replies.
 constexpr qint64 progressIntervalMs = 100;
 
-// Removes the visible files directly in folder, except keep; creates a missing folder.
+// Removes the visible files directly in folder, except keep and the staged client's version
+// (a staged client stays staged while another download runs, and the Updater needs its
+// version); creates a missing folder.
 void removeLooseFiles(const QString& folder, const QString& keep)
 {
+    const QString stagedVersion = QFileInfo(stagedClientVersionPath()).absoluteFilePath();
     QDir dir(folder);
     if (!dir.exists()) {
         QDir().mkpath(folder);
         return;
     }
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files)) {
-        if (entry.absoluteFilePath() != keep)
+        if (entry.absoluteFilePath() != keep && entry.absoluteFilePath() != stagedVersion)
             QFile::remove(entry.absoluteFilePath());
     }
 }
@@ -313,7 +316,8 @@ void PsUpdateDownloader::unpackPackage()
         return;
     }
     PackageUnpacker unpacker(packageKind, publicKeyPem);
-    unpacker.setInstalledVersion(installedVersion);
+    if (installedVersion)
+        unpacker.setInstalledVersion(*installedVersion);
     bool unpacked = false;
     {
         // Mapped, not read: the file's cached pages serve as the package's bytes without a copy.

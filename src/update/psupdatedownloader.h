@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QThread;
 class QTimer;
 
@@ -92,7 +94,7 @@ private:
     QString packageUrl;
     QString packageKind;
     QByteArray publicKeyPem;
-    QString installedVersion;
+    std::optional<QString> installedVersion;  // unset: see PackageUnpacker
     QString keepPath;
     QTimer* stallTimer;
     HttpDownload* reply = nullptr;  // the transfer in progress

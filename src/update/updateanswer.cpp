@@ -2,9 +2,12 @@
 
 #include <QJsonDocument>
 
-UpdateAnswer UpdateAnswer::interpret(const QByteArray& body, bool manual)
+namespace {
+
+UpdateAnswer read(const QByteArray& body, bool manual)
 {
     UpdateAnswer answer;
+    using Action = UpdateAnswer::Action;
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         return answer;
@@ -28,5 +31,14 @@ UpdateAnswer UpdateAnswer::interpret(const QByteArray& body, bool manual)
     } else if (code == 1 && manual) {
         answer.action = Action::ShowLatest;
     }
+    return answer;
+}
+
+} // namespace
+
+UpdateAnswer UpdateAnswer::interpret(const QByteArray& body, bool manual)
+{
+    UpdateAnswer answer = read(body, manual);
+    answer.badAnswer = manual && answer.action == Action::Nothing;
     return answer;
 }

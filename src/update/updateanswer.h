@@ -12,6 +12,9 @@ struct UpdateAnswer
 {
     enum class Action { Nothing, OfferUpdate, ShowLatest };
 
+    // A check the user asked for always ends in an answer: an answer that offers nothing to
+    // show (unreadable, no "code", an unknown code, no usable offer) is a bad answer then.
+    bool badAnswer = false;
     Action action = Action::Nothing;
     bool foundNewVersion = false;  // "code" 0 with a "ret": FindNewVersion is emitted
     QJsonObject packageInfo;       // "ret"

@@ -6,9 +6,26 @@
 #include "update/updateanswer.h"
 #include "update/updatedlg.h"
 #include "update/updatehost.h"
+#include "update/updatetexts.h"
+
+#include <atomic>
+
+namespace {
+
+// Below the 10 s in which a user who asked must see an answer, with room to show it.
+std::atomic<int> answerTimeout{8000};
+
+} // namespace
 
 UpdateCheck::UpdateCheck(UpdateHost& host, QObject* parent) : QObject(parent), host(host)
 {
+    answerTimer.setSingleShot(true);
+    connect(&answerTimer, &QTimer::timeout, this, &UpdateCheck::noAnswer);
+}
+
+void UpdateCheck::setAnswerTimeoutMs(int milliseconds)
+{
+    answerTimeout = milliseconds;
 }
 
 UpdateCheck::~UpdateCheck()
@@ -31,45 +48,107 @@ void UpdateCheck::doCheckUpdate(const QString& serviceAddress, const QString& de
                                 bool manual)
 {
     manualCheck = manual;
-    HttpRequestParams params(requestUrl(serviceAddress), QStringLiteral("GET"));
-    params.addVar(QStringLiteral("deviceid"), deviceId);
-    params.addVar(QStringLiteral("fwversion"), firmwareVersion);
+    request = {serviceAddress, deviceId, firmwareVersion, clientVersion};
+    send();
+}
+
+void UpdateCheck::send()
+{
+    HttpRequestParams params(requestUrl(request.serviceAddress), QStringLiteral("GET"));
+    params.addVar(QStringLiteral("deviceid"), request.deviceId);
+    params.addVar(QStringLiteral("fwversion"), request.firmwareVersion);
     params.addVar(QStringLiteral("noencrypt"), QStringLiteral("1"));
     params.addVar(QStringLiteral("test"), QStringLiteral("1"));
-    params.addVar(QStringLiteral("version"), clientVersion);
+    params.addVar(QStringLiteral("version"), request.clientVersion);
     worker = new HttpRequestWorker(this);
     connect(worker, &HttpRequestWorker::on_execution_finished, this,
             &UpdateCheck::handle_doCheckUpdate);
+    if (manualCheck)
+        answerTimer.start(answerTimeout.load());
     worker->execute(&params);
+}
+
+void UpdateCheck::retryCheck()
+{
+    if (answerTimer.isActive())
+        return;  // a request is under way
+    send();
 }
 
 void UpdateCheck::handle_doCheckUpdate(HttpRequestWorker* finished)
 {
+    if (finished != worker)
+        return;  // a request given up on (no answer in time) that answered after all
+    answerTimer.stop();
+    const UpdateTexts texts(host.confValue(QStringLiteral("language")));
     if (finished->errorType != QNetworkReply::NoError) {
         CEF_LOG_INFO(QStringLiteral("Error: ") + finished->errorString
                      + QString::fromUtf8(finished->response));
+        if (manualCheck)
+            showFailure(finished->httpStatus >= 400
+                            ? texts.text(UpdateTexts::CheckStatus).arg(finished->httpStatus)
+                            : texts.text(UpdateTexts::CheckNetwork).arg(finished->errorString));
         return;
     }
     const QString text = QString::fromUtf8(finished->response);
     const UpdateAnswer answer = UpdateAnswer::interpret(finished->response, manualCheck);
     if (answer.foundNewVersion)
         emit FindNewVersion();
+    CEF_LOG_INFO(text);
+    if (answer.badAnswer) {
+        showFailure(texts.text(UpdateTexts::CheckBadAnswer));
+        return;
+    }
     switch (answer.action) {
-    case UpdateAnswer::Action::OfferUpdate:
-        replaceDialog();
-        connect(dialog_, &updateDlg::needupdate, this, &UpdateCheck::on_needupdate);
+    case UpdateAnswer::Action::OfferUpdate: {
+        const bool run = prepareDialog();
         dialog_->setUpdateInfo(answer.packageInfo, answer.kinds);
-        dialog_->exec();
+        dialog_->showOffer();
+        if (run)
+            dialog_->exec();
         break;
-    case UpdateAnswer::Action::ShowLatest:
-        replaceDialog();
+    }
+    case UpdateAnswer::Action::ShowLatest: {
+        const bool run = prepareDialog();
         dialog_->showLatestVersionInfo();
-        dialog_->exec();
+        if (run)
+            dialog_->exec();
         break;
+    }
     case UpdateAnswer::Action::Nothing:
         break;
     }
-    CEF_LOG_INFO(text);
+}
+
+void UpdateCheck::noAnswer()
+{
+    CEF_LOG_INFO(QStringLiteral("Error: the update service did not answer within %1 ms")
+                     .arg(answerTimeout.load()));
+    if (worker) {
+        worker->disconnect(this);
+        worker->deleteLater();  // ends the request
+        worker = nullptr;
+    }
+    const UpdateTexts texts(host.confValue(QStringLiteral("language")));
+    showFailure(texts.text(UpdateTexts::CheckNoAnswer).arg((answerTimeout.load() + 999) / 1000));
+}
+
+void UpdateCheck::showFailure(const QString& text)
+{
+    const bool run = prepareDialog();
+    dialog_->showCheckFailure(text);
+    if (run)
+        dialog_->exec();
+}
+
+bool UpdateCheck::prepareDialog()
+{
+    if (dialog_ && dialog_->isVisible() && dialog_->awaitingCheck())
+        return false;
+    replaceDialog();
+    connect(dialog_, &updateDlg::needupdate, this, &UpdateCheck::on_needupdate);
+    connect(dialog_, &updateDlg::retryCheck, this, &UpdateCheck::retryCheck);
+    return true;
 }
 
 void UpdateCheck::replaceDialog()

@@ -3,8 +3,13 @@
 // keyboard's id and firmware version and the client version; an answer that offers packages
 // opens the update dialog, a manual check answered "up to date" shows its information page.
 // Every answer (or error) is logged. The check owns the dialog it opened.
+//
+// A check the user asked for always ends in a visible answer within answerTimeoutMs: up to
+// date, an offer, or why it failed (no connection, no answer in time, an error status, an
+// answer that cannot be read) with Retry, which asks again in the same dialog.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class HttpRequestWorker;
 class UpdateHost;
@@ -23,6 +28,8 @@ public:
     void doCheckUpdate(const QString& serviceAddress, const QString& deviceId,
                        const QString& firmwareVersion, const QString& clientVersion,
                        bool manual);
+    // How long a check the user asked for waits for the service before it says so.
+    static void setAnswerTimeoutMs(int milliseconds);
     updateDlg* dialog() const { return dialog_; }
 
 signals:
@@ -33,8 +40,19 @@ signals:
 public slots:
     void handle_doCheckUpdate(HttpRequestWorker* worker);
     void on_needupdate();
+    // Asks the service again with the same request (the dialog's Retry).
+    void retryCheck();
 
 private:
+    struct Request {
+        QString serviceAddress, deviceId, firmwareVersion, clientVersion;
+    };
+    void send();
+    void noAnswer();
+    void showFailure(const QString& text);
+    // The dialog that shows this answer: the one waiting after a Retry, else a new one that is
+    // run modally (exec). The returned flag is true when the caller must exec it.
+    bool prepareDialog();
     void replaceDialog();
     void centreDialog();
 
@@ -42,4 +60,6 @@ private:
     HttpRequestWorker* worker = nullptr;
     updateDlg* dialog_ = nullptr;
     bool manualCheck = false;
+    Request request;
+    QTimer answerTimer;
 };

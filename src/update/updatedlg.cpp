@@ -1,6 +1,7 @@
 #include "update/updatedlg.h"
 
 #include "device/firmwareflasher.h"
+#include "update/flashestimate.h"
 #include "update/httpdownload.h"
 #include "update/updatehost.h"
 #include "update/updaterun.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QWindow>
 
 namespace {
@@ -23,6 +25,14 @@ Widget* placed(Widget* widget, const char* name, int x, int y)
     widget->setObjectName(QLatin1String(name));
     widget->move(x, y);
     return widget;
+}
+
+// A button drawn as the dialog's second choice (Close beside Retry) or its first.
+void setSecondary(QPushButton* button, bool secondary)
+{
+    button->setProperty("secondary", secondary);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 QFrame* emptyPage(const char* name, QWidget* parent)
@@ -44,6 +54,7 @@ updateDlg::updateDlg(UpdateHost& host, QWidget* parent)
     connect(updateRun, &UpdateRun::changed, this, &updateDlg::showRunState);
     connect(updateRun, &UpdateRun::progress, this, &updateDlg::on_finishPart);
     connect(updateRun, &UpdateRun::flashingStarted, this, &updateDlg::showFlashing);
+    connect(updateRun, &UpdateRun::flashProgress, this, &updateDlg::showFlashProgress);
     HttpDownload::prepare();  // while the offer is read, not when Update is pressed
 }
 
@@ -57,7 +68,7 @@ void updateDlg::buildWidgets()
     setAttribute(Qt::WA_TranslucentBackground);
     setContentsMargins(borderWidth, borderWidth, borderWidth, borderWidth);
     setWindowIcon(QIcon(QStringLiteral(":/varodin/icon.png")));
-    setWindowTitle(QStringLiteral("updateDlg"));
+    setWindowTitle(texts.text(UpdateTexts::Title));
 
     btn_closeSetuper = placed(new QPushButton(this), "btn_closeSetuper", 562, 20);
     btn_closeSetuper->setFixedSize(18, 18);
@@ -114,8 +125,15 @@ QFrame* updateDlg::buildThirdPage()
 QFrame* updateDlg::buildInfoPage()
 {
     QFrame* pageInfo = emptyPage("pageInfo", stack);
-    placed(new QLabel(texts.text(UpdateTexts::Latest), pageInfo), "lb_info", 110, 70);
+    lb_info = placed(new QLabel(texts.text(UpdateTexts::Latest), pageInfo), "lb_info", 40, 40);
+    lb_info->setFixedSize(500, 130);
+    lb_info->setWordWrap(true);
+    lb_info->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     pb_ok = placed(new QPushButton(texts.text(UpdateTexts::Confirm), pageInfo), "pb_ok", 240, 190);
+    checkRetryButton = placed(new QPushButton(texts.text(UpdateTexts::Retry), pageInfo),
+                              "checkRetryButton", 180, 190);
+    checkRetryButton->hide();
+    connect(checkRetryButton, &QPushButton::clicked, this, &updateDlg::on_checkRetryButton_clicked);
     return pageInfo;
 }
 
@@ -128,7 +146,40 @@ void updateDlg::setUpdateInfo(const QJsonObject& info, const QStringList& offere
 
 void updateDlg::showLatestVersionInfo()
 {
+    checkPending = false;
+    lb_info->setText(texts.text(UpdateTexts::Latest));
+    checkRetryButton->hide();
+    pb_ok->setText(texts.text(UpdateTexts::Confirm));
+    setSecondary(pb_ok, false);
+    pb_ok->move(240, 190);
+    pb_ok->show();
     stack->setCurrentIndex(2);
+}
+
+void updateDlg::showOffer()
+{
+    checkPending = false;
+    stack->setCurrentIndex(0);
+}
+
+void updateDlg::showCheckFailure(const QString& text)
+{
+    checkPending = true;
+    lb_info->setText(text);
+    checkRetryButton->show();
+    checkRetryButton->setEnabled(true);
+    pb_ok->setText(texts.text(UpdateTexts::Close));
+    setSecondary(pb_ok, true);
+    pb_ok->move(300, 190);
+    pb_ok->show();
+    stack->setCurrentIndex(2);
+}
+
+void updateDlg::on_checkRetryButton_clicked()
+{
+    lb_info->setText(texts.text(UpdateTexts::Checking));
+    checkRetryButton->setEnabled(false);
+    emit retryCheck();
 }
 
 void updateDlg::on_btn_closeSetuper_clicked()
@@ -232,7 +283,9 @@ void updateDlg::showFlashing()
 {
     stack->setCurrentIndex(1);
     lb_install->setText(texts.firmwareText(updateRun->flashText()));
-    pb_install->setRange(0, 0);  // busy for as long as the keyboard is written
+    // Busy until the first block goes out, then the blocks written (showFlashProgress).
+    if (flashTotal == 0)
+        pb_install->setRange(0, 0);
     pb_install->show();
     retryButton->hide();
     closeButton->hide();
@@ -240,6 +293,21 @@ void updateDlg::showFlashing()
     if (!isVisible())
         show();
     raise();
+}
+
+// "Writing block 12 of 34 (35%), about 2 s left" under the flasher's own text, and the bar at
+// the share of blocks written.
+void updateDlg::showFlashProgress(int written, int total, int secondsLeft)
+{
+    flashTotal = total;
+    pb_install->setRange(0, 100);
+    pb_install->setValue(FlashEstimate::percent(written, total));
+    const QString progress = texts.text(UpdateTexts::FlashProgress)
+                                 .arg(written)
+                                 .arg(total)
+                                 .arg(FlashEstimate::percent(written, total))
+                                 .arg(secondsLeft < 0 ? QStringLiteral("?") : QString::number(secondsLeft));
+    lb_install->setText(texts.firmwareText(updateRun->flashText()) + QLatin1Char('\n') + progress);
 }
 
 void updateDlg::paintEvent(QPaintEvent*)

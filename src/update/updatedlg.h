@@ -32,10 +32,18 @@ public:
     QStringList offeredKinds() const { return kinds; }
     // Switches to the information page ("The current version is the latest version").
     void showLatestVersionInfo();
+    // The offer page (after a failed check answered on Retry).
+    void showOffer();
+    // The information page with why a check the user asked for failed, Retry and Close.
+    void showCheckFailure(const QString& text);
+    // True while the dialog shows a failed check or the check its Retry started.
+    bool awaitingCheck() const { return checkPending; }
     UpdateRun& run() const { return *updateRun; }
 
 signals:
     void needupdate();
+    // Retry on a failed check: the check asks the service again and answers in this dialog.
+    void retryCheck();
 
 public slots:
     void on_btn_closeSetuper_clicked();
@@ -58,12 +66,16 @@ private:
     void showRunState();
     void offerRestart();
     void showFlashing();
+    void on_checkRetryButton_clicked();
+    void showFlashProgress(int written, int total, int secondsLeft);
 
     UpdateRun* updateRun;
     UpdateTexts texts;
     QJsonObject packageInfo;
     QStringList kinds;
     bool restartOffered = false;
+    bool checkPending = false;
+    int flashTotal = 0;  // blocks of the firmware being written; 0 before the first report
 
     QPushButton* btn_closeSetuper = nullptr;
     QStackedWidget* stack = nullptr;
@@ -75,4 +87,6 @@ private:
     QPushButton* retryButton = nullptr;
     QPushButton* closeButton = nullptr;
     QPushButton* pb_ok = nullptr;
+    QLabel* lb_info = nullptr;
+    QPushButton* checkRetryButton = nullptr;
 };

@@ -17,6 +17,8 @@ struct UpdateFailure {
         BadDigest,           // the digest does not match the contents
         NoVersion,           // the signed descriptor names no version (an old-style package)
         OlderVersion,        // older than what is installed
+        InvalidVersion,      // the signed version is no version (detail: it, detail2: why)
+        InvalidInstalled,    // the installed version is unknown or no version (detail2: why)
         Damaged,             // the contents cannot be unpacked
         DiskFull,            // no space left for the package or its files
         CannotWrite,         // a staging or installed file cannot be written

@@ -17,6 +17,9 @@ public:
     virtual QRect mainWindowGeometry() const = 0;
     // The hardware id of the first present keyboard; empty when none is present.
     virtual QString firstHardwareId() const = 0;
+    // The firmware version the first present keyboard reports of itself (its device-list
+    // record); empty when none is present.
+    virtual QString firstFirmwareVersion() const = 0;
     // The device library's entry points; null without a device binding.
     virtual const LibdcEntryPoints* deviceEntryPoints() const = 0;
 

@@ -5,15 +5,16 @@
 #include "platform/filecopy.h"
 #include "update/pagepackageinstaller.h"
 #include "update/psupdatedownloader.h"
+#include "update/flashestimate.h"
 #include "update/updatehost.h"
 #include "update/updaterhandoff.h"
 #include "update/updatestaging.h"
+#include "userfiles/versionrecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
 #include <QThread>
 #include <QTimer>
 
@@ -62,12 +63,12 @@ UpdateRun::~UpdateRun()
 
 QString UpdateRun::versionRecordPath()
 {
-    return appDir() + QStringLiteral("Resources/profiles/installed_versions.ini");
+    return VersionRecord(QCoreApplication::applicationDirPath()).path();
 }
 
 QString UpdateRun::stagedVersionPath()
 {
-    return kindFolder(client) + QStringLiteral("staged-version");
+    return stagedClientVersionPath();
 }
 
 QString UpdateRun::keptFirmwarePackagePath()
@@ -164,19 +165,18 @@ QString UpdateRun::installedVersion(const QString& kind) const
 {
     if (kind == client)
         return host.confValue(QStringLiteral("version"));
-    return QSettings(versionRecordPath(), QSettings::IniFormat)
-        .value(kind + QStringLiteral("/version"))
-        .toString();
+    if (kind == firmware)
+        return host.firstFirmwareVersion();
+    return VersionRecord(QCoreApplication::applicationDirPath()).version(kind);
 }
 
+// The page package's version is what later packages are checked against; the firmware's is
+// kept for the record only (the keyboard reports its own).
 void UpdateRun::recordVersion(const QString& kind, const QString& version)
 {
-    QSettings record(versionRecordPath(), QSettings::IniFormat);
-    record.setValue(kind + QStringLiteral("/version"), version);
-    record.sync();
-    if (record.status() != QSettings::NoError)
-        CEF_LOG_INFO(QStringLiteral("Update Error: cannot record the %1 version in '%2'")
-                         .arg(kind, versionRecordPath()));
+    QString error;
+    if (!VersionRecord(QCoreApplication::applicationDirPath()).setVersion(kind, version, &error))
+        CEF_LOG_INFO(QStringLiteral("Update Error: cannot record the %1 version: %2").arg(kind, error));
 }
 
 void UpdateRun::startKind(const QString& kind)
@@ -322,6 +322,15 @@ bool UpdateRun::keepFirmwareForRecovery()
                   == platform::CopyResult::Copied;
 }
 
+// The time left is the pace of the blocks written so far applied to the blocks still to go.
+void UpdateRun::reportFlashProgress(int written, int total)
+{
+    if (written == 0)
+        flashClock.start();
+    const int secondsLeft = FlashEstimate::secondsLeft(written, total, flashClock.elapsed());
+    emit flashProgress(written, total, secondsLeft);
+}
+
 void UpdateRun::firmwareUnpacked(const QString& version)
 {
     const LibdcEntryPoints* deviceEntries = host.deviceEntryPoints();
@@ -344,6 +353,10 @@ void UpdateRun::firmwareUnpacked(const QString& version)
             return;
         self->lastFlashText = text;
         emit self->changed();
+    });
+    flasher.setProgress([self](int written, int total) {
+        if (self)
+            self->reportFlashProgress(written, total);
     });
     const FirmwareFlasher::Outcome outcome =
         flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath());

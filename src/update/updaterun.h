@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -51,7 +52,8 @@ public:
     QString flashText() const { return lastFlashText; }
 
     // The installed version of a kind, as the update refuses anything older: the client's
-    // from conf.xml, the page package's and the firmware's from the version record.
+    // from conf.xml, the page package's from the version record, the firmware's as the
+    // keyboard reports it.
     QString installedVersion(const QString& kind) const;
     // The version record: appDir + "Resources/profiles/installed_versions.ini".
     static QString versionRecordPath();
@@ -73,6 +75,9 @@ signals:
     void changed();
     void progress(qint64 part, qint64 total);
     void flashingStarted();
+    // Blocks the keyboard has taken of all, and the estimated seconds left (-1: not known yet,
+    // before the first block is written).
+    void flashProgress(int written, int total, int secondsLeft);
 
 private:
     struct Kind {
@@ -91,12 +96,14 @@ private:
     void fail(const QString& kind, const UpdateFailure& failure);
     void recordVersion(const QString& kind, const QString& version);
     bool keepFirmwareForRecovery();
+    void reportFlashProgress(int written, int total);
 
     UpdateHost& host;
     QJsonObject packageInfo;
     QStringList order;
     QHash<QString, Kind> entries;
     QString lastFlashText;
+    QElapsedTimer flashClock;  // since the first block went out
     // A page package that arrived while the keyboard was written waits for the flash to end:
     // its installation may ask the user, and a question must never hold up a flash.
     QString deferredPageVersion;

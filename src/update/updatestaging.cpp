@@ -16,6 +16,11 @@ QString kindFolder(const QString& kind)
     return updatesRoot() + kind + QLatin1Char('/');
 }
 
+QString stagedClientVersionPath()
+{
+    return kindFolder(QStringLiteral("client")) + QStringLiteral("staged-version");
+}
+
 void deleteFolder(const QString& path)
 {
     // QDir("") is the current folder: an empty path must never reach removeRecursively.

@@ -8,6 +8,9 @@
 QString updatesRoot();
 // appDir + "tupdates/" + kind + "/": the folder of one kind's package file and unpacking.
 QString kindFolder(const QString& kind);
+// The version of the staged client, read by the Updater once it has applied the files:
+// appDir + "tupdates/client/staged-version".
+QString stagedClientVersionPath();
 
 // Deletes a folder tree; failures are ignored (the caller checks what is left if it matters).
 void deleteFolder(const QString& path);

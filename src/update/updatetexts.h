@@ -36,6 +36,13 @@ public:
         FailedFormat,     // %1: the kind's word, %2: why
         Recovered,        // an interrupted firmware update was finished at start-up
         RecoveryFailed,
+        Title,            // the dialog's window title
+        Checking,         // a check asked again with Retry is under way
+        CheckNetwork,     // %1: the network's error
+        CheckNoAnswer,    // %1: seconds waited
+        CheckStatus,      // %1: the HTTP status
+        CheckBadAnswer,
+        FlashProgress,    // %1 blocks written of %2, %3 percent, about %4 s left
         IdCount
     };
 

@@ -258,7 +258,7 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QString window;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            windows.start("xdotool", {"search", "--onlyvisible", "--name", "^updateDlg$",
+            windows.start("xdotool", {"search", "--onlyvisible", "--name", "^ZQA300 Update$",
                                       "getwindowgeometry", "--shell"});
             windows.waitForFinished(5000);
             const QString text = QString::fromUtf8(windows.readAllStandardOutput());
@@ -321,7 +321,7 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QProcess visible;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            visible.start("xdotool", {"search", "--onlyvisible", "--name", "^updateDlg$"});
+            visible.start("xdotool", {"search", "--onlyvisible", "--name", "^ZQA300 Update$"});
             visible.waitForFinished(5000);
             return QString::fromUtf8(visible.readAllStandardOutput()).trimmed() == window;
         }(),

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -249,6 +250,59 @@ private slots:
         QVERIFY(QFileInfo::exists(home.prefix("view/js/main.js")));
         QVERIFY(!QFileInfo::exists(home.prefix("view/js/retired.js")));
         QVERIFY(!QFileInfo::exists(home.prefix(".zqa300-new")));
+    }
+
+    // Installing over an older installation: its conf.xml, one line or pretty-printed, stays a
+    // valid document with the user's values and its declaration; the client's version becomes
+    // this release's (written by the Updater, not by text replacement), a "fwversion" value
+    // stays as it was, and the page's version goes into the version record beside what the
+    // record held.
+    void reinstallRecordsVersionsThroughTheUpdater_data()
+    {
+        QTest::addColumn<QByteArray>("conf");
+        const QByteArray client =
+            "<client updateUrl=\"http://127.0.0.1:8421\" language=\"de-DE\" fwversion=\"0.1\" "
+            "version=\"0.9.0\" closeFunc=\"hide\" autoStart=\"true\"/>";
+        QTest::newRow("one line") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + client
+                                                + "<conf deviceId=\"ZQA300\" name=\"ZQA300\"/></root>");
+        QTest::newRow("pretty-printed")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n    <!-- mine -->\n    " + client
+                          + "\n    <conf deviceId=\"ZQA300\" name=\"ZQA300\"/>\n</root>\n");
+    }
+
+    void reinstallRecordsVersionsThroughTheUpdater()
+    {
+        QFETCH(QByteArray, conf);
+        InstallHome home(release);
+        QVERIFY(home.install().succeeded());
+        QVERIFY(writeFile(home.prefix("Resources/profiles/conf.xml"), conf));
+        QVERIFY(writeFile(home.prefix("Resources/profiles/installed_versions.ini"),
+                          "[firmware]\nversion=3.0\n[html]\nversion=0.9\n"));
+
+        const ProgramRun again = home.install();
+        QVERIFY2(again.succeeded(), again.output.constData());
+        const QByteArray kept = readFile(home.prefix("Resources/profiles/conf.xml"));
+        QXmlStreamReader reader(kept);
+        QString clientVersion;
+        QString fwversion;
+        QString language;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("client")) {
+                clientVersion = reader.attributes().value("version").toString();
+                fwversion = reader.attributes().value("fwversion").toString();
+                language = reader.attributes().value("language").toString();
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString() + "\n" + kept));
+        QVERIFY2(kept.startsWith("<?xml version=\"1.0\""), kept.constData());
+        QCOMPARE(clientVersion, version);
+        QCOMPARE(fwversion, QString("0.1"));
+        QCOMPARE(language, QString("de-DE"));
+        if (conf.contains("<!-- mine -->"))
+            QVERIFY(kept.contains("<!-- mine -->"));
+        const QByteArray record = readFile(home.prefix("Resources/profiles/installed_versions.ini"));
+        QVERIFY2(record.contains("[html]\nversion=1.0.0\n"), record.constData());
+        QVERIFY2(record.contains("[firmware]\nversion=3.0\n"), record.constData());
     }
 
     void foldersNotInstalledAreLeftAlone_data()

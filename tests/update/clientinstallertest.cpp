@@ -22,6 +22,7 @@ private slots:
     void keepsTheUsersData();
     void mergesConfigurations_data();
     void mergesConfigurations();
+    void everyMergeKeepsItsOwnBackup();
     void failingFileLeavesInstallationAsItWas_data();
     void failingFileLeavesInstallationAsItWas();
     void versionRecord_data();
@@ -107,6 +108,22 @@ void ClientInstallerTest::mergesConfigurations_data()
         << QByteArray("<root><conf deviceId=\"B\" n=\"mine\"/></root>")
         << QByteArray("<root><conf deviceId=\"A\" n=\"a\"/><conf deviceId=\"B\" n=\"b\" m=\"1\"/></root>")
         << declaration + "<root>\n\t<conf deviceId=\"B\" n=\"mine\" m=\"1\" />\n\t<conf deviceId=\"A\" n=\"a\" />\n</root>\n";
+    QTest::newRow("renamed element updated in place")
+        << QByteArray("<root><info name=\"old\" x=\"mine\"/></root>")
+        << QByteArray("<root><info name=\"new\" x=\"n\" y=\"1\"/></root>")
+        << declaration + "<root>\n\t<info name=\"new\" x=\"mine\" y=\"1\" />\n</root>\n";
+    QTest::newRow("renamed among kept ones")
+        << QByteArray("<root><info name=\"a\"/><info name=\"old\" x=\"mine\"/></root>")
+        << QByteArray("<root><info name=\"a\"/><info name=\"new\" y=\"1\"/></root>")
+        << declaration + "<root>\n\t<info name=\"a\" />\n\t<info name=\"new\" x=\"mine\" y=\"1\" />\n</root>\n";
+    QTest::newRow("the user's own device is no renamed one")
+        << QByteArray("<root><conf deviceId=\"X\" name=\"mine\"/></root>")
+        << QByteArray("<root><conf deviceId=\"ZQA300\" name=\"ZQA300\"/></root>")
+        << declaration + "<root>\n\t<conf deviceId=\"X\" name=\"mine\" />\n\t<conf deviceId=\"ZQA300\" name=\"ZQA300\" />\n</root>\n";
+    QTest::newRow("comments kept")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!-- mine -->\n<root><!-- my keys --><client a=\"mine\"/></root>")
+        << QByteArray("<root><client a=\"n\" b=\"2\"/></root>")
+        << declaration + "<!-- mine -->\n<root>\n\t<!-- my keys -->\n\t<client a=\"mine\" b=\"2\" />\n</root>\n";
     QTest::newRow("user's file broken") << QByteArray("<root><client") << QByteArray("<root/>") << QByteArray();
     QTest::newRow("other root") << QByteArray("<root/>") << QByteArray("<other a=\"1\"/>") << QByteArray();
 }
@@ -125,6 +142,26 @@ void ClientInstallerTest::mergesConfigurations()
     QVERIFY(TestPackages::writeFile(app("newer.xml"), newer));
     QCOMPARE(ConfMerge::mergeFile(app("newer.xml"), app("user.xml")), !merged.isEmpty());
     QCOMPARE(TestPackages::readFile(app("user.xml")), merged.isEmpty() ? user : merged);
+}
+
+// Two merges in the same second (install.sh run twice, an update right after it) keep two
+// backups: each holds what the user's file was before its merge.
+void ClientInstallerTest::everyMergeKeepsItsOwnBackup()
+{
+    const QByteArray first = "<root><client a=\"mine\"/></root>";
+    QVERIFY(TestPackages::writeFile(app("conf.xml"), first));
+    QVERIFY(TestPackages::writeFile(app("newer1.xml"), "<root><client b=\"1\"/></root>"));
+    QVERIFY(TestPackages::writeFile(app("newer2.xml"), "<root><client c=\"2\"/></root>"));
+    QVERIFY(ConfMerge::mergeFile(app("newer1.xml"), app("conf.xml")));
+    const QByteArray second = TestPackages::readFile(app("conf.xml"));
+    QVERIFY(ConfMerge::mergeFile(app("newer2.xml"), app("conf.xml")));
+    const QStringList backups = QDir(app("")).entryList({"conf.xml.*.bak"}, QDir::Files, QDir::Name);
+    QCOMPARE(backups.size(), 2);
+    QList<QByteArray> kept;
+    for (const QString& name : backups)
+        kept.append(TestPackages::readFile(app(name)));
+    QVERIFY(kept.contains(first));
+    QVERIFY(kept.contains(second));
 }
 
 void ClientInstallerTest::failingFileLeavesInstallationAsItWas_data()

@@ -10,6 +10,7 @@ class FakeUpdateHost : public UpdateHost
 public:
     QRect mainWindowGeometry() const override { return window; }
     QString firstHardwareId() const override { return hardwareId; }
+    QString firstFirmwareVersion() const override { return firmwareVersion; }
     const LibdcEntryPoints* deviceEntryPoints() const override { return entries; }
     QString confValue(const QString& name) const override { return values.value(name); }
     QString confText() const override { return text; }
@@ -20,6 +21,7 @@ public:
 
     QRect window;
     QString hardwareId;
+    QString firmwareVersion = QStringLiteral("1.0.0");  // what the simulated keyboard reports
     const LibdcEntryPoints* entries = nullptr;
     QMap<QString, QString> values;
     QString text;

@@ -7,7 +7,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-ImmutableFile::ImmutableFile(const QString& path) : path(path)
+ImmutableFile::ImmutableFile(const QString& path, Flag flag)
+    : path(path), flagBit(flag == Flag::AppendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL)
 {
     locked = setFlag(true);
 }
@@ -31,7 +32,7 @@ bool ImmutableFile::setFlag(bool on)
     int flags = 0;
     bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        flags = on ? (flags | flagBit) : (flags & ~flagBit);
         done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     ::close(fd);

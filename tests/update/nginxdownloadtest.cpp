@@ -47,6 +47,7 @@ void NginxDownloadTest::initTestCase()
 void NginxDownloadTest::cleanupTestCase()
 {
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     deleteFolder(updatesRoot());
     deleteFolder(QCoreApplication::applicationDirPath() + "/view");
 }
@@ -55,6 +56,7 @@ void NginxDownloadTest::resumedPagePackageInstalls()
 {
     deleteFolder(updatesRoot());
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     const QString view = QCoreApplication::applicationDirPath() + "/view";
     deleteFolder(view);
     // Two and a half blocks from an earlier, interrupted download: two are kept and resumed.

@@ -26,6 +26,7 @@ private slots:
     void lockedFile_data();
     void lockedFile();
     void guiThreadTurnsWhileAFileIsLocked();
+    void readOnlyFileIsReplacedWithoutAsking();
 
 private:
     PagePackageInstaller::Folders folders() const;
@@ -105,14 +106,19 @@ void PagePackageInstallerTest::nothingStagedIsSuccess()
 void PagePackageInstallerTest::lockedFile_data()
 {
     QTest::addColumn<bool>("retry");
-    QTest::newRow("retry after unlocking") << true;
-    QTest::newRow("cancel") << false;
+    QTest::addColumn<bool>("appendOnly");
+    QTest::newRow("retry after unlocking") << true << false;
+    QTest::newRow("cancel") << false << false;
+    // Opens for writing at its end, but takes no rename: found before anything changed.
+    QTest::newRow("append-only file, cancel") << false << true;
 }
 
 void PagePackageInstallerTest::lockedFile()
 {
     QFETCH(bool, retry);
-    ImmutableFile lock(root->filePath("view/index.html"));
+    QFETCH(bool, appendOnly);
+    ImmutableFile lock(root->filePath("view/index.html"),
+                       appendOnly ? ImmutableFile::Flag::AppendOnly : ImmutableFile::Flag::Immutable);
     if (!lock.isLocked())
         QSKIP("this file system cannot make a file immutable");
     int pauses = 0;
@@ -172,6 +178,20 @@ void PagePackageInstallerTest::guiThreadTurnsWhileAFileIsLocked()
     QVERIFY(longestBeforeAsking >= 0);
     QVERIFY2(longestBeforeAsking < 100, qPrintable(QString::number(longestBeforeAsking)));
     QVERIFY(watchdog.turnCount() > 100);  // 3 s of waiting, turning every few milliseconds
+}
+
+// A read-only file is replaced by the rename like any other: nothing to retry, nothing to ask.
+void PagePackageInstallerTest::readOnlyFileIsReplacedWithoutAsking()
+{
+    QVERIFY(QFile::setPermissions(root->filePath("view/index.html"), QFile::ReadOwner | QFile::ReadGroup));
+    int asked = 0;
+    int pauses = 0;
+    PagePackageInstaller installer(folders(), [&asked](const QString&) { ++asked; return false; },
+                                   [&pauses](int) { ++pauses; });
+    QVERIFY(installer.install());
+    QCOMPARE(asked, 0);
+    QCOMPARE(pauses, 0);
+    QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
 }
 
 ZQA_TEST_CLASS(PagePackageInstallerTest)

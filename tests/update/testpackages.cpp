@@ -3,6 +3,7 @@
 #include "packagesigner.h"
 #include "packagewriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -97,4 +98,12 @@ QByteArray TestPackages::readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool TestPackages::writeFreshVersionRecord()
+{
+    const QString relative = QStringLiteral("Resources/profiles/installed_versions.ini");
+    const QByteArray shipped = readFile(QStringLiteral(ZQA_APP_DIR "/") + relative);
+    return shipped != "<missing>"
+           && writeFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative, shipped);
 }

@@ -25,6 +25,9 @@ public:
     static QMap<QString, QByteArray> readTree(const QString& folder);
     // Writes a file, making its folders; false when it cannot.
     static bool writeFile(const QString& path, const QByteArray& bytes);
+    // Puts the version record of a fresh application directory, as the build wrote it, into
+    // the test's application directory (the page at its shipped version).
+    static bool writeFreshVersionRecord();
     // A file's bytes, or "<missing>" when it cannot be read.
     static QByteArray readFile(const QString& path);
 };

@@ -90,32 +90,43 @@ void UpdateCheckTest::answerRules_data()
         << QByteArray(R"({"code":1})") << 200 << true << 2 << false << QStringList();
     QTest::newRow("code 1, silent: nothing")
         << QByteArray(R"({"code":1})") << 200 << false << noDialog << false << QStringList();
-    QTest::newRow("code 2: nothing")
+    // A check the user asked for always ends in an answer: what offers nothing to show is a bad
+    // answer then (the information page with the reason and Retry); a silent check stays quiet.
+    QTest::newRow("code 2, manual: bad answer")
         << QByteArray(R"({"code":2,"ret":{"type":"0","deployment":"html"}})") << 200 << true
+        << 2 << false << QStringList();
+    QTest::newRow("code 2, silent: nothing")
+        << QByteArray(R"({"code":2,"ret":{"type":"0","deployment":"html"}})") << 200 << false
         << noDialog << false << QStringList();
     QTest::newRow("code \"1\" as text counts as 0")
         << QByteArray(R"({"code":"1","ret":{"type":"0","deployment":"html"}})") << 200 << true
         << 0 << true << QStringList{"html"};
     QTest::newRow("type 0 as a number")
         << QByteArray(R"({"code":0,"ret":{"type":0,"deployment":"html"}})") << 200 << true
-        << noDialog << true << QStringList();
+        << 2 << true << QStringList();
     QTest::newRow("type \"1\"")
         << QByteArray(R"({"code":0,"ret":{"type":"1","deployment":"html"}})") << 200 << true
+        << 2 << true << QStringList();
+    QTest::newRow("type \"1\", silent")
+        << QByteArray(R"({"code":0,"ret":{"type":"1","deployment":"html"}})") << 200 << false
         << noDialog << true << QStringList();
     QTest::newRow("empty deployment")
         << QByteArray(R"({"code":0,"ret":{"type":"0","deployment":""}})") << 200 << true
-        << noDialog << true << QStringList();
+        << 2 << true << QStringList();
     QTest::newRow("client,,html keeps the empty kind")
         << QByteArray(R"({"code":0,"ret":{"type":"0","deployment":"client,,html"}})") << 200
         << false << 0 << true << QStringList{"client", "", "html"};
     QTest::newRow("code 0 without ret")
-        << QByteArray(R"({"code":0})") << 200 << true << noDialog << false << QStringList();
+        << QByteArray(R"({"code":0})") << 200 << true << 2 << false << QStringList();
     QTest::newRow("no code") << QByteArray(R"({"ret":{"type":"0","deployment":"html"}})") << 200
-                             << true << noDialog << false << QStringList();
-    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << true << noDialog
+                             << true << 2 << false << QStringList();
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << true << 2
                               << false << QStringList();
+    QTest::newRow("not JSON, silent") << QByteArray("<html>busy</html>") << 200 << false
+                                      << noDialog << false << QStringList();
     QTest::newRow("HTTP 500 with an offer in its body")
-        << offer << 500 << true << noDialog << false << QStringList();
+        << offer << 500 << true << 2 << false << QStringList();
+    QTest::newRow("HTTP 500, silent") << offer << 500 << false << noDialog << false << QStringList();
 }
 
 void UpdateCheckTest::answerRules()

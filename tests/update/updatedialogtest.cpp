@@ -84,6 +84,7 @@ void UpdateDialogTest::init()
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     host.text = confWithVersion;
     host.values = {{"version", "1.0.0"}};
     host.writes = 0;
@@ -92,6 +93,7 @@ void UpdateDialogTest::init()
 void UpdateDialogTest::cleanup()
 {
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
 }

@@ -185,6 +185,7 @@ void UpdateFailureTest::init()
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     for (auto it = installedPage.constBegin(); it != installedPage.constEnd(); ++it)
         QVERIFY(TestPackages::writeFile(viewFolder() + "/" + it.key(), it.value()));
     host = FakeUpdateHost();
@@ -196,6 +197,7 @@ void UpdateFailureTest::init()
 void UpdateFailureTest::cleanup()
 {
     QFile::remove(UpdateRun::versionRecordPath());
+    QVERIFY(TestPackages::writeFreshVersionRecord());  // as a fresh installation has it
     QDir(appDir() + "/Updater").removeRecursively();
     deleteFolder(updatesRoot());
     deleteFolder(viewFolder());

@@ -3,6 +3,7 @@
 #include "confmerge.h"
 
 #include "platform/filecopy.h"
+#include "userfiles/userfilerule.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,19 +25,10 @@ QString ClientInstaller::targetOf(const QString& relative, const QString& applic
                                   const QStringList& stagedRelatives)
 {
     const QString path = QDir::cleanPath(relative);
-    const QString target = applicationDirectory + QLatin1Char('/') + path;
-    const QString documents = QStringLiteral("view/xml/");
-    if (!path.startsWith(documents) || !path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-        return target;
-    if (path.startsWith(documents + QStringLiteral("history/")))
-        return QString();
-    const QString defaultSuffix = QStringLiteral(".default.xml");
-    if (path.endsWith(defaultSuffix, Qt::CaseInsensitive) || !QFileInfo::exists(target))
-        return target;
-    const QString shippedDefault = path.left(path.size() - 4) + defaultSuffix;
-    return stagedRelatives.contains(shippedDefault)
-        ? QString()
-        : applicationDirectory + QLatin1Char('/') + shippedDefault;
+    const bool userHasIt = QFileInfo::exists(applicationDirectory + QLatin1Char('/') + path);
+    const bool incomingHasDefault = stagedRelatives.contains(UserFileRule::defaultNameOf(path));
+    const QString target = UserFileRule::targetOf(path, userHasIt, incomingHasDefault);
+    return target.isEmpty() ? QString() : applicationDirectory + QLatin1Char('/') + target;
 }
 
 ClientInstaller::ClientInstaller(const QString& stagedFolder, const QString& applicationDirectory)

@@ -1,5 +1,7 @@
 #include "clientversionrecord.h"
 
+#include "userfiles/versiontext.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -25,6 +27,25 @@ bool ClientVersionRecord::record()
     const QString version = stagedVersion();
     if (version.isEmpty())
         return true;
+    return record(version);
+}
+
+QString ClientVersionRecord::recordedVersion() const
+{
+    pugi::xml_document document;
+    const QByteArray path = QFile::encodeName(applicationDirectory + QStringLiteral("/Resources/profiles/conf.xml"));
+    if (!document.load_file(path.constData()))
+        return QString();
+    return QString::fromUtf8(document.child("root").child("client").attribute("version").value());
+}
+
+bool ClientVersionRecord::record(const QString& version)
+{
+    QString reason;
+    if (!VersionText::parse(version, &reason)) {
+        failure = QStringLiteral("client version not recorded: %1").arg(reason);
+        return false;
+    }
     const QString path = applicationDirectory + QStringLiteral("/Resources/profiles/conf.xml");
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -44,6 +65,8 @@ bool ClientVersionRecord::record()
         return false;
     }
     pugi::xml_attribute attribute = clientNode.attribute("version");
+    if (attribute && version == QString::fromUtf8(attribute.value()))
+        return true;  // recorded already: the user's file is not rewritten
     if (!attribute)
         attribute = clientNode.append_attribute("version");
     attribute.set_value(version.toUtf8().constData());
@@ -52,10 +75,11 @@ bool ClientVersionRecord::record()
     document.save(serialized, "\t", pugi::format_default | pugi::format_no_declaration,
                   pugi::encoding_utf8);
     const std::string bytes = serialized.str();
+    // The one write of conf.xml by the Updater's version record.
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly)
         || output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !output.commit()) {
+        || !output.flush() || !output.commit()) {
         failure = QStringLiteral("cannot write %1").arg(path);
         return false;
     }

@@ -17,6 +17,11 @@ public:
     // other byte of the document kept). True when there was nothing to record or it was
     // written; false with error() set otherwise.
     bool record();
+    // Puts version into conf.xml the same way; a text that is no version (VersionText) is
+    // refused and nothing is written.
+    bool record(const QString& version);
+    // The client version conf.xml names; empty when it names none or cannot be read.
+    QString recordedVersion() const;
     QString error() const { return failure; }
 
 private:

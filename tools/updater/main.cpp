@@ -5,10 +5,12 @@
 // "updater.log"; when a step fails the installed program and its recorded version stay as
 // they were.
 //   Updater -merge-conf <new conf.xml> <user's conf.xml>   adds a newer release's settings to
-//   the user's configuration (see ConfMerge); used by install.sh.
+//   the user's configuration (see ConfMerge); used by install.sh, as are the commands of
+//   InstallCommands (-record-shipped, -user-files).
 #include "clientinstaller.h"
 #include "clientversionrecord.h"
 #include "confmerge.h"
+#include "installcommands.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
 #include "platform/executablename.h"
@@ -99,6 +101,12 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "Updater: " << error << Qt::endl;
         return 1;
     }
+    const int shipped = arguments.indexOf(QStringLiteral("-record-shipped"));
+    if (shipped > 0 && arguments.size() > shipped + 2)
+        return InstallCommands::recordShipped(arguments.at(shipped + 1), arguments.at(shipped + 2));
+    const int userFiles = arguments.indexOf(QStringLiteral("-user-files"));
+    if (userFiles > 0 && arguments.size() > userFiles + 1)
+        return InstallCommands::userFiles(arguments.at(userFiles + 1));
     if (!arguments.contains(QStringLiteral("-update"))) {
         CEF_LOG_INFO("Updater: started without -update, nothing to do");
         return 2;

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +100,44 @@ CopyResult copyFileReplacing(const QString& source, const QString& target)
         return fromErrno(errno);
     temporary.kept = true;
     return CopyResult::Copied;
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+
+// A file the kernel protects from renames over it (chattr +i or +a).
+bool isProtected(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;  // unreadable is no protection against a rename
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+bool folderTakesNewFileAndRename(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.zqa-probe-XXXXXX"));
+    if (!probe.open())
+        return false;
+    probe.close();
+    const QString renamed = probe.fileName() + QStringLiteral(".renamed");
+    if (!QFile::rename(probe.fileName(), renamed))
+        return false;
+    QFile::remove(renamed);
+    return true;
+}
+
+} // namespace
+
+bool canBeReplaced(const QString& target)
+{
+    return !isProtected(target) && folderTakesNewFileAndRename(QFileInfo(target).absolutePath());
 }
 
 } // namespace platform
