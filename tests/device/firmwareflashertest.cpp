@@ -6,7 +6,6 @@
 #include "zqa_test.h"
 
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <cstring>
@@ -119,11 +118,15 @@ QByteArray image(const QByteArray& data, quint64 product = 0x1016, qint64 declar
                  int fileSize = FirmwareImageFile::fileSize)
 {
     QByteArray bytes(fileSize, '\0');
-    qToLittleEndian<quint64>(product, bytes.data());
+    const auto putLittleEndian = [&bytes](int offset, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[offset + i] = char(value >> (8 * i));
+    };
+    putLittleEndian(0, product, 8);
     bytes.replace(FirmwareImageFile::dataOffset, data.size(), data);
-    qToLittleEndian<quint64>(declaredLength < 0 ? quint64(data.size()) : quint64(declaredLength),
-                             bytes.data() + FirmwareImageFile::lengthOffset);
-    qToLittleEndian<quint32>(0xC0FFEEu, bytes.data() + FirmwareImageFile::checkOffset);
+    putLittleEndian(FirmwareImageFile::lengthOffset,
+                    declaredLength < 0 ? quint64(data.size()) : quint64(declaredLength), 8);
+    putLittleEndian(FirmwareImageFile::checkOffset, 0xC0FFEEu, 4);
     return bytes;
 }
 

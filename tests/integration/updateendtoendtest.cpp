@@ -209,7 +209,7 @@ void UpdateEndToEndTest::startVelk()
     velk.setWorkingDirectory(appDir->path());
     velk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     velk.setStandardOutputFile(QProcess::nullDevice());
-    velk.start(app("velk"));
+    velk.start(app("velk"), QStringList());
     QVERIFY(velk.waitForStarted(10000));
 }
 

@@ -11,7 +11,7 @@
 #include "shell/velk.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +73,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect before = window.geometry();
-        const QRect workArea = QApplication::desktop()->availableGeometry(-1);
+        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
         CefRefPtr<RecordingCallback> callback = new RecordingCallback;
 
         window.onJsMessage(QStringLiteral("{\"funcname\": \"maxsizeWindow\"}"), callback.get());
