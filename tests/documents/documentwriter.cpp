@@ -53,7 +53,9 @@ int main(int argc, char** argv)
     const QStringList args = application.arguments().mid(1);
     if (args.isEmpty())
         return 2;
-    const QString applicationDir = args.first() + QLatin1Char('/');
+    QString applicationDir = args.first();
+    if (!applicationDir.endsWith(QLatin1Char('/')))
+        applicationDir += QLatin1Char('/');
     cef_set_log_file(applicationDir + QStringLiteral("web.log"));
     CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view/xml"), true);
     CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("Resources/profiles"), false);

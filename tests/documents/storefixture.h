@@ -24,6 +24,16 @@ public:
         int exitCode = -1;
         bool killed = false;
         QStringList lines; // what the store printed, one line per step and notice
+        // The lines of the steps alone, without the notices.
+        QStringList answers() const
+        {
+            QStringList found;
+            for (const QString& line : lines) {
+                if (!line.startsWith(QLatin1String("notice:")))
+                    found.append(line);
+            }
+            return found;
+        }
     };
     // Runs the store on the steps (see documentwriter.cpp); placeholders %APP% and %ROOT% are
     // replaced by the folders. With faults set, it meets them.

@@ -85,7 +85,7 @@ void TestDocumentStore::unchangedFileIsNotKeptTwice()
     QVERIFY(fixture.isValid());
     const StoreFixture::Run run =
         fixture.run({history("keepProfileHistory", kDocument), history("keepProfileHistory", kDocument)});
-    QCOMPARE(run.lines.value(0), run.lines.filter(QStringLiteral("ok:")).value(1));
+    QCOMPARE(run.answers().value(0), run.answers().value(1));
     // A copy of the document with the same bytes (not a second name of the file) is not kept.
     QVERIFY(fixture.seedVersions(0));
     const QString copy = fixture.historyFolder() + QStringLiteral("/29990101-000000-000.xml");
@@ -103,8 +103,9 @@ void TestDocumentStore::restoreOfTheOldestOfFiftyWithAPendingEdit()
     const QString oldest = fixture.versions().first();
     const QByteArray oldestBytes = StoreFixture::read(fixture.historyFolder() + '/' + oldest);
     const StoreFixture::Run run = fixture.run({modify("2"), restore(oldest)});
-    QVERIFY2(run.lines.value(1).startsWith(QStringLiteral("ok:{\"restored\":\"%1\"").arg(oldest)),
-             qPrintable(run.lines.join('\n')));
+    const QJsonObject answer =
+        QJsonDocument::fromJson(run.answers().value(1).mid(3).toUtf8()).object();
+    QCOMPARE(answer.value("restored").toString(), oldest);
     QCOMPARE(StoreFixture::read(fixture.document()), oldestBytes);
     // The pending edit was saved first and is a version now.
     bool editKept = false;
@@ -122,13 +123,13 @@ void TestDocumentStore::restoreNamesTheVersionThatUndoesIt()
     const QString oldest = fixture.versions().first();
     const StoreFixture::Run run = fixture.run({restore(oldest)});
     const QJsonObject answer =
-        QJsonDocument::fromJson(run.lines.value(0).mid(3).toUtf8()).object();
+        QJsonDocument::fromJson(run.answers().value(0).mid(3).toUtf8()).object();
     QCOMPARE(answer.value("restored").toString(), oldest);
     const QString kept = answer.value("kept").toString();
     QCOMPARE(StoreFixture::read(fixture.historyFolder() + '/' + kept), edited);
     QVERIFY(run.lines.contains(QStringLiteral("notice:profileHistoryChanged ") + fixture.document()));
     // Undo: restoring the kept version brings the edit back at once, within the burst window.
-    QVERIFY(fixture.run({restore(oldest), restore(kept)}).lines.value(1).startsWith("ok:"));
+    QVERIFY(fixture.run({restore(oldest), restore(kept)}).answers().value(1).startsWith("ok:"));
     QCOMPARE(StoreFixture::read(fixture.document()), edited);
 }
 
@@ -144,8 +145,8 @@ void TestDocumentStore::missingDocumentIsMadeFromItsDefault()
          StoreFixture::request(QStringLiteral("queryProfile"),
                                {QStringLiteral("filePath"), kDocument, QStringLiteral("xpath"),
                                 QStringLiteral("/root/profile")})});
-    QCOMPARE(run.lines.value(0), QStringLiteral("ok:resetProfile success"));
-    QVERIFY(run.lines.value(1).contains(QStringLiteral("name=\"Default\"")));
+    QCOMPARE(run.answers().value(0), QStringLiteral("ok:resetProfile success"));
+    QVERIFY(run.answers().value(1).contains(QStringLiteral("name=\"Default\"")));
     QCOMPARE(StoreFixture::read(fixture.document()),
              StoreFixture::read(fixture.appDir() + "view/xml/configuration.default.xml"));
     // A missing source, or a destination outside the page's documents, is still not made.
@@ -153,7 +154,7 @@ void TestDocumentStore::missingDocumentIsMadeFromItsDefault()
         {StoreFixture::request(QStringLiteral("resetProfile"),
                                {QStringLiteral("srcFilePath"), QStringLiteral("view/xml/configuration.default.xml"),
                                 QStringLiteral("desFilePath"), QStringLiteral("Resources/new.xml")})});
-    QCOMPARE(refused.lines.value(0), QStringLiteral("none"));
+    QCOMPARE(refused.answers().value(0), QStringLiteral("none"));
     QVERIFY(!QFile::exists(fixture.appDir() + "Resources/new.xml"));
 }
 
@@ -189,7 +190,7 @@ void TestDocumentStore::replaceIntoNothingChangesNothing()
                                 kDocument, QStringLiteral("srcXpath"), QStringLiteral("/root/profile"),
                                 QStringLiteral("desXpath"), QStringLiteral("/root/nothing")}),
          StoreFixture::kSave});
-    QCOMPARE(run.lines, (QStringList{QStringLiteral("failed:modifyReplaceProfile load xml file failed!"),
+    QCOMPARE(run.answers(), (QStringList{QStringLiteral("failed:modifyReplaceProfile load xml file failed!"),
                                      QStringLiteral("ok:save xml success")}));
     QCOMPARE(StoreFixture::read(fixture.document()), before);
     QVERIFY(!QFileInfo::exists(fixture.historyFolder()));
@@ -243,7 +244,7 @@ void TestDocumentStore::historyIsOnlyThePageDocuments()
     QVERIFY(QDir().mkpath(fixture.appDir() + "history/velk"));
     QVERIFY(StoreFixture::write(fixture.appDir() + "history/velk/20200101-000000-000.xml", "x"));
     const StoreFixture::Run run = fixture.run({request});
-    QVERIFY2(run.lines.value(0).startsWith(QStringLiteral("failed:")), qPrintable(run.lines.value(0)));
+    QVERIFY2(run.answers().value(0).startsWith(QStringLiteral("failed:")), qPrintable(run.lines.join('\n')));
     QCOMPARE(StoreFixture::read(fixture.appDir() + "velk"), QByteArray("program"));
     QVERIFY(!QFileInfo::exists(fixture.appDir() + "Resources/profiles/history"));
     QVERIFY(!QFileInfo::exists(fixture.appDir() + "view/history"));

@@ -24,15 +24,15 @@ void TestFaultInjection::ruleFailsItsCall_data()
 {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("full disk") << "write /target\\.xml ENOSPC" << "failed:noSpace";
-    QTest::newRow("I/O error at fsync") << "fsync /target\\.xml EIO" << "failed:ioError";
-    QTest::newRow("a rule on fdatasync leaves fsync alone") << "fdatasync /target\\.xml EIO" << "ok";
-    QTest::newRow("rename refused") << "rename /target\\.xml EACCES" << "failed:denied";
-    QTest::newRow("read-only") << "open /target\\.xml EROFS" << "failed:readOnly";
-    QTest::newRow("another device") << "rename /target\\.xml EXDEV" << "failed:other";
+    QTest::newRow("full disk") << "write target\\.xml ENOSPC" << "failed:noSpace";
+    QTest::newRow("I/O error at fsync") << "fsync target\\.xml EIO" << "failed:ioError";
+    QTest::newRow("a rule on fdatasync leaves fsync alone") << "fdatasync target\\.xml EIO" << "ok";
+    QTest::newRow("rename refused") << "rename target\\.xml EACCES" << "failed:denied";
+    QTest::newRow("read-only") << "open target\\.xml EROFS" << "failed:readOnly";
+    QTest::newRow("another device") << "rename target\\.xml EXDEV" << "failed:other";
     QTest::newRow("other paths pass") << "write /elsewhere/ ENOSPC" << "ok";
     QTest::newRow("comments and bad lines are skipped") << "# write .* ENOSPC\nwrite .* NOSUCH" << "ok";
-    QTest::newRow("killed") << "rename /target\\.xml KILL" << "killed";
+    QTest::newRow("killed") << "rename target\\.xml KILL" << "killed";
 }
 
 void TestFaultInjection::ruleFailsItsCall()

@@ -267,10 +267,11 @@ void TestWriteFaults::faultsAtEveryWritePoint()
         }
     }
 
-    // The next start removes what a killed write left; the next write goes through.
+    // The next start removes what a killed write left in the program's folder; the next write
+    // goes through, and removes what an earlier one left beside its file (an export's folder).
     QVERIFY(faults.clear());
     QCOMPARE(fixture.run({}).exitCode, 0);
-    QCOMPARE(temporaryFiles(fixture.root()), QStringList());
+    QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
     QStringList again = steps;
     if (row.name == QLatin1String("restore")) {
         again = row.steps;
@@ -278,6 +279,7 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     }
     const StoreFixture::Run next = fixture.run(again);
     QCOMPARE(next.exitCode, 0);
+    QCOMPARE(temporaryFiles(fixture.root()), QStringList());
     QVERIFY2(!next.lines.join('\n').contains(QLatin1String("failed")), qPrintable(next.lines.join('\n')));
     if (QString::fromLatin1(row.name) != QLatin1String("unsaved side file")
         && QString::fromLatin1(row.name) != QLatin1String("restore"))
