@@ -1,8 +1,8 @@
 #include "documenthistorycommands.h"
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
-#include "bridge/documenthistory.h"
+#include "documents/documentcache.h"
+#include "documents/documenthistory.h"
 #include "bridge/pagedocuments.h"
 #include "log/cef_log.h"
 #include "platform/textfile.h"
@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -22,8 +21,10 @@ QString isoTime(const QDateTime& time)
 
 class HistoryCommands {
 public:
-    HistoryCommands(DocumentCache& cache, const QString& applicationDir)
-        : cache_(cache), applicationDir_(applicationDir)
+    HistoryCommands(DocumentCache& cache, const QString& applicationDir,
+                    const QString& documentFolder)
+        : cache_(cache), applicationDir_(applicationDir),
+          documentFolder_(applicationDir + QLatin1Char('/') + documentFolder)
     {
     }
 
@@ -33,25 +34,29 @@ public:
     void restore(const QVariantMap& args, const BridgeCallback& callback);
 
 private:
-    // The document's path, or empty (with the failure answered) when it lies outside the
-    // application directory.
+    // The document's path, or empty (with the failure answered) when it lies outside the page's
+    // document folder: only the page's documents have a history.
     QString document(const QVariantMap& args, const BridgeCallback& callback, const char* failure);
     // The version's file, or empty (with the failure answered) when there is no such version.
     QString version(const QString& document, const QVariantMap& args,
                     const BridgeCallback& callback, const char* failure);
-    bool restoreVersion(const QString& document, const QString& versionFile);
+    // Replaces the document with the version; the name of the version that keeps the document
+    // it replaced, or nothing.
+    std::optional<QString> restoreVersion(const QString& document, const QString& name,
+                                          const QString& versionFile);
 
     DocumentCache& cache_;
     QString applicationDir_;
+    QString documentFolder_;
 };
 
 QString HistoryCommands::document(const QVariantMap& args, const BridgeCallback& callback,
                                   const char* failure)
 {
     const QString path = applicationDir_ + args.value(QStringLiteral("filePath")).toString();
-    if (PageDocuments::isBelowFolder(path, applicationDir_))
+    if (PageDocuments::isBelowFolder(path, documentFolder_))
         return path;
-    CEF_LOG_INFO(QStringLiteral("document path outside the application directory refused: %1")
+    CEF_LOG_INFO(QStringLiteral("history of a file outside the page's documents refused: %1")
                      .arg(path));
     bridge::answerFailure(callback, QString::fromLatin1(failure));
     return QString();
@@ -109,12 +114,13 @@ void HistoryCommands::keep(const QVariantMap& args, const BridgeCallback& callba
     const QString path = document(args, callback, "keepProfileHistory failed!");
     if (path.isEmpty())
         return;
-    const std::optional<QString> kept = DocumentHistory::keep(path);
+    const std::optional<QString> kept = DocumentHistory::keep(path, DocumentHistory::Coalesce::Never);
     if (!kept) {
         bridge::answerFailure(callback, QStringLiteral("keepProfileHistory failed!"));
         return;
     }
     DocumentHistory::prune(path);
+    cache_.noteHistoryChanged(path);
     bridge::answerSuccess(callback, *kept);
 }
 
@@ -125,31 +131,45 @@ void HistoryCommands::restore(const QVariantMap& args, const BridgeCallback& cal
     const QString file = path.isEmpty() ? QString() : version(path, args, callback, failure);
     if (file.isEmpty())
         return;
-    if (!restoreVersion(path, file)) {
+    const QString name = args.value(QStringLiteral("version")).toString();
+    const std::optional<QString> kept = restoreVersion(path, name, file);
+    if (!kept) {
         bridge::answerFailure(callback, QString::fromLatin1(failure));
         return;
     }
-    bridge::answerSuccess(callback, QStringLiteral("restoreProfileHistory success"));
+    // Members in this order ("restored" first), as the page reads them.
+    const auto quoted = [](const QString& text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    };
+    bridge::answerSuccess(callback, QStringLiteral("{\"restored\":%1,\"kept\":%2}")
+                                        .arg(quoted(name), quoted(*kept)));
 }
 
-bool HistoryCommands::restoreVersion(const QString& document, const QString& versionFile)
+std::optional<QString> HistoryCommands::restoreVersion(const QString& document,
+                                                       const QString& name,
+                                                       const QString& versionFile)
 {
+    // The version is read, and held from pruning, before anything else is written: writing the
+    // pending edits below may prune the oldest versions, and this one may be among them.
+    const DocumentHistory::Pin pin(document, name);
+    const std::optional<std::string> bytes = platform::readFileBytes(versionFile);
+    if (!bytes) {
+        CEF_LOG_INFO(QStringLiteral("cannot read %1 to restore %2").arg(versionFile, document));
+        return std::nullopt;
+    }
     // Edits not yet on disk become a version of their own first, so nothing is lost.
     if (!cache_.flushDocuments())
-        return false;
-    const std::optional<std::string> bytes = platform::readFileBytes(versionFile);
-    if (!bytes || !DocumentHistory::keep(document))
-        return false;
-    QSaveFile target(document);
-    if (!target.open(QIODevice::WriteOnly)
-        || target.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size())
-        || !target.commit()) {
+        return std::nullopt;
+    const std::optional<QString> kept =
+        cache_.restore(document, QByteArray::fromStdString(*bytes));
+    if (!kept) {
         CEF_LOG_INFO(QStringLiteral("cannot restore %1 from %2").arg(document, versionFile));
-        return false;
+        return std::nullopt;
     }
-    DocumentHistory::prune(document);
-    CEF_LOG_INFO(QStringLiteral("%1 restored from %2").arg(document, versionFile));
-    return cache_.reload(document);
+    CEF_LOG_INFO(QStringLiteral("%1 restored from %2; the document it replaced is kept as %3")
+                     .arg(document, versionFile, *kept));
+    return kept;
 }
 
 using Method = void (HistoryCommands::*)(const QVariantMap&, const BridgeCallback&);
@@ -157,9 +177,9 @@ using Method = void (HistoryCommands::*)(const QVariantMap&, const BridgeCallbac
 } // namespace
 
 void registerDocumentHistoryCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
-                                     const QString& applicationDir)
+                                     const QString& applicationDir, const QString& documentFolder)
 {
-    auto commands = std::make_shared<HistoryCommands>(cache, applicationDir);
+    auto commands = std::make_shared<HistoryCommands>(cache, applicationDir, documentFolder);
     const struct {
         const char* name;
         QStringList required;

@@ -2,8 +2,10 @@
 
 #include "bridge/desktopcommands.h"
 #include "bridge/devicecommands.h"
+#include "documents/checkedwrite.h"
+#include "shell/documentnotices.h"
 #include "bridge/documentcommands.h"
-#include "bridge/documenthistory.h"
+#include "documents/documenthistory.h"
 #include "bridge/documenthistorycommands.h"
 #include "bridge/macrocommands.h"
 #include "bridge/macrorecorder.h"
@@ -72,6 +74,12 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
 
     registerShortcuts();
     installEventFilter(this);
+    // The page hears of failed writes and of history changes; temporary files of writes that
+    // were killed midway go.
+    documents_.setNotices(DocumentNotices::forCache());
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/Resources/profiles"), false);
     // The page's minimise command writes the changed documents out first.
     if (auto handler = ClientHandler::instance())
         handler->setDocumentWriteOut([this] { flushDocuments(); });
@@ -315,20 +323,9 @@ QString unsavedNoticeText(int language, const QStringList& kept)
 
 bool velk::writeOutAtExit()
 {
-    if (documents_.flushDocuments())
+    const QStringList kept = documents_.writeOut();
+    if (documents_.modified().isEmpty())
         return true;
-    QStringList kept;
-    for (const QString& path : documents_.modified()) {
-        const std::optional<QString> version =
-            DocumentHistory::keepUnsaved(path, QByteArray::fromStdString(documents_.utf8(path)));
-        CEF_LOG_INFO(version ? QStringLiteral("%1 could not be written at exit; its text is kept as "
-                                              "%2 in %3")
-                                   .arg(path, *version, DocumentHistory::folderOf(path))
-                             : QStringLiteral("%1 could not be written at exit, nor kept aside")
-                                   .arg(path));
-        if (version)
-            kept.append(QFileInfo(path).fileName());
-    }
     const QString language =
         appInstance ? appInstance->confValue(QStringLiteral("language")) : QString();
     unsavedNotice_ = unsavedNoticeText(UpdateTexts::languageIndex(language), kept);

@@ -1,9 +1,9 @@
 #include "clientversionrecord.h"
 
+#include "documents/checkedwrite.h"
 #include "userfiles/versiontext.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -76,11 +76,10 @@ bool ClientVersionRecord::record(const QString& version)
                   pugi::encoding_utf8);
     const std::string bytes = serialized.str();
     // The one write of conf.xml by the Updater's version record.
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly)
-        || output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !output.flush() || !output.commit()) {
-        failure = QStringLiteral("cannot write %1").arg(path);
+    const platform::FileOutcome written =
+        CheckedWrite::replace(path, QByteArray::fromStdString(bytes));
+    if (!written.ok()) {
+        failure = QStringLiteral("cannot write %1: %2").arg(path, written.error);
         return false;
     }
     return true;

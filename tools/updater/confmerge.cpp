@@ -1,9 +1,10 @@
 #include "confmerge.h"
 
+#include "documents/checkedwrite.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -138,22 +139,17 @@ QString backupName(const QString& userPath)
     return name;
 }
 
-// The two writes of a merge: the user's old file kept, then the merged one put in its place.
-bool writeWhole(const QString& path, const QByteArray& bytes)
+// The two writes of a merge, the user's old file kept, then the merged one put in its place, go
+// through the checked write: a full disk or an I/O error fails there instead of leaving an empty
+// file.
+platform::FileOutcome writeBackup(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-           && file.commit();
+    return CheckedWrite::replace(path, bytes);
 }
 
-bool writeBackup(const QString& path, const QByteArray& bytes)
+platform::FileOutcome writeMerged(const QString& path, const QByteArray& bytes)
 {
-    return writeWhole(path, bytes);
-}
-
-bool writeMerged(const QString& path, const QByteArray& bytes)
-{
-    return writeWhole(path, bytes);
+    return CheckedWrite::replace(path, bytes);
 }
 
 } // namespace
@@ -191,9 +187,11 @@ bool ConfMerge::mergeFile(const QString& newerPath, const QString& userPath, QSt
     if (*merged == *user)
         return true;
     const QString kept = backupName(userPath);
-    if (!writeBackup(kept, *user))
-        return fail(error, QStringLiteral("cannot keep '%1' as '%2'").arg(userPath, kept));
-    if (!writeMerged(userPath, *merged))
-        return fail(error, QStringLiteral("cannot write '%1'").arg(userPath));
+    const platform::FileOutcome backup = writeBackup(kept, *user);
+    if (!backup.ok())
+        return fail(error, QStringLiteral("cannot keep '%1' as '%2': %3").arg(userPath, kept, backup.error));
+    const platform::FileOutcome target = writeMerged(userPath, *merged);
+    if (!target.ok())
+        return fail(error, QStringLiteral("cannot write '%1': %2").arg(userPath, target.error));
     return true;
 }
