@@ -179,7 +179,8 @@ void TestPageDocuments::documentIsNeverDiscarded()
 }
 
 // Three changes saved; the History card lists them newest first with what changed, and its
-// Restore button puts the chosen version back byte for byte, itself listed afterwards.
+// Restore button (once confirmed) puts the chosen version back byte for byte, itself listed
+// afterwards.
 void TestPageDocuments::historyRestoresWithOneClick()
 {
     session = std::make_unique<PageSession>();
@@ -215,6 +216,9 @@ void TestPageDocuments::historyRestoresWithOneClick()
     while (page.evaluate("!!document.querySelector('.toast-close')").toBool())
         QVERIFY(page.click(".toast-close"));
     QVERIFY(page.click("#history-restore-1"));
+    // Restore asks first, with what it takes back.
+    QVERIFY(page.waitFor("document.querySelector('#history-confirm')", 5000));
+    QVERIFY(page.click("#history-confirm"));
     QTRY_COMPARE_WITH_TIMEOUT(session->documentOnDisk(), original, 5000);
     QVERIFY(page.waitFor("document.querySelectorAll('#history-list .history-entry').length === 3", 10000));
     QCOMPARE(historyFiles().last(), changed);

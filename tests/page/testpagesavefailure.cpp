@@ -1,0 +1,77 @@
+// A full disk while the user changes the lighting on the real page: every write and fsync below
+// view/xml/ fails with ENOSPC (the fault-injection library preloaded into the program). The
+// document on disk stays the old one, whole; the page says in words what failed and what
+// happens next, keeps showing the change, and once there is space again Retry saves it.
+
+#include "pagesession.h"
+#include "zqa_test.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFlags(const QString& path, const QByteArray& lines)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines) == lines.size();
+}
+
+} // namespace
+
+class TestPageSaveFailure : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { session.reset(); }
+
+    void fullDiskDuringALightingChange()
+    {
+#ifndef ZQA_FAULTINJECT_LIBRARY
+        QSKIP("the fault-injection library is not part of this build");
+#else
+        QTemporaryDir faults;
+        QVERIFY(faults.isValid());
+        const QString flags = faults.filePath("faults");
+        QVERIFY(writeFlags(flags, QByteArray()));
+        session = std::make_unique<PageSession>();
+        QVERIFY2(session->prepare(), qPrintable(session->error()));
+        session->setEnvironment("LD_PRELOAD", QStringLiteral(ZQA_FAULTINJECT_LIBRARY));
+        session->setEnvironment("ZQA_FAULTS", flags);
+        QVERIFY2(session->start(), qPrintable(session->error()));
+        DevToolsClient& page = session->page();
+        const QByteArray original = session->documentOnDisk();
+        QVERIFY(original.contains("</conf>"));
+        QVERIFY(!original.contains("<lighting effect=\"off\""));
+
+        QVERIFY(writeFlags(flags, "write /view/xml/ ENOSPC\nfsync /view/xml/ ENOSPC\n"));
+        QVERIFY(page.click("#nav [data-view=lighting]"));
+        QVERIFY(page.click("#effect-choices [data-value=off]"));
+        QVERIFY2(page.waitFor("document.querySelector('#save-error')", 5000),
+                 qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
+        const QString message = page.evaluate("document.querySelector('#save-error .toast-text').textContent").toString();
+        QCOMPARE(message, QStringLiteral("The disk is full: your change is kept and will be saved when there is space."));
+        QCOMPARE(page.evaluate("document.querySelector('#save-error').dataset.reason").toString(), QStringLiteral("noSpace"));
+        QVERIFY(!page.evaluate("document.querySelector('#toasts').textContent.includes('save xml failed')").toBool());
+        session->screenshot(QStringLiteral("save-disk-full"));
+        // The page keeps the change; the file is the one before it, whole.
+        QCOMPARE(page.evaluate("document.querySelector('#effect-choices [data-value=off]').getAttribute('aria-checked')")
+                     .toString(), QStringLiteral("true"));
+        QCOMPARE(session->documentOnDisk(), original);
+
+        QVERIFY(writeFlags(flags, QByteArray()));
+        QVERIFY(page.click("#save-retry"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
+        QVERIFY(session->documentOnDisk().contains("</conf>"));
+        QVERIFY(page.waitFor("!document.querySelector('#save-error')", 5000));
+        QVERIFY(page.waitFor("document.querySelector('#toasts').textContent.includes('Saved')", 5000));
+#endif
+    }
+
+private:
+    std::unique_ptr<PageSession> session;
+};
+
+ZQA_TEST_CLASS(TestPageSaveFailure)
+#include "testpagesavefailure.moc"
