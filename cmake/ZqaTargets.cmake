@@ -27,6 +27,13 @@ function(zqa_add_test_binary folder)
   target_compile_definitions(${target} PRIVATE
     ZQA_BUILD_DIR="${CMAKE_BINARY_DIR}" ZQA_APP_DIR="${ZQA_APP_DIR}"
     ZQA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The fault-injection library (tests/common/faultinject), for tests that preload it into the
+  # program they start.
+  if(TARGET zqa_faultinject OR EXISTS ${ZQA_TEST_COMMON_DIR}/faultinject/CMakeLists.txt)
+    target_compile_definitions(${target} PRIVATE
+      ZQA_FAULTINJECT_LIBRARY="$<TARGET_FILE:zqa_faultinject>")
+    add_dependencies(${target} zqa_faultinject)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -2,8 +2,8 @@
 
 #include "stats.h"
 
-#include "bridge/documentcache.h"
-#include "bridge/documenthistory.h"
+#include "documents/documentcache.h"
+#include "documents/documenthistory.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -36,7 +36,7 @@
 #include "stats.h"
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "bridge/documentcommands.h"
 #include "bridge/pagedocuments.h"
 #include "cef/cef_message_router.h"

@@ -1,9 +1,9 @@
 #include "documentcommands.h"
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "bridge/pagedocuments.h"
-#include "bridge/profileexportfile.h"
+#include "documents/profileexportfile.h"
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 

@@ -1,8 +1,8 @@
 #include "documenthistorycommands.h"
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
-#include "bridge/documenthistory.h"
+#include "documents/documentcache.h"
+#include "documents/documenthistory.h"
 #include "bridge/pagedocuments.h"
 #include "log/cef_log.h"
 #include "platform/textfile.h"

@@ -1,6 +1,6 @@
 #include "pagedocuments.h"
 
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 

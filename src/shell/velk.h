@@ -4,7 +4,7 @@
 // page request, keeps the page's document cache and hides instead of closing.
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "browser/messageevent.h"
 #include "platform/doubleclicktime.h"
 

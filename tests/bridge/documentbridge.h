@@ -4,7 +4,7 @@
 // directory, readable but not below it. The double-click time is recorded, not set.
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 
 #include <QByteArray>
 #include <QList>

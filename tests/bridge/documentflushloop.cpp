@@ -6,7 +6,7 @@
 
 #include "largedocument.h"
 
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

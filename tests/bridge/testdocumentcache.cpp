@@ -9,7 +9,7 @@
 #include "documentbridge.h"
 #include "zqa_test.h"
 
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "platform/textfile.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 // holding whole, listed versions only.
 
 #include "documentbridge.h"
-#include "bridge/documenthistory.h"
+#include "documents/documenthistory.h"
 #include "largedocument.h"
 #include "zqa_test.h"
 

@@ -5,7 +5,7 @@
 #include "documentbridge.h"
 #include "zqa_test.h"
 
-#include "bridge/documenthistory.h"
+#include "documents/documenthistory.h"
 
 #include <QDir>
 #include <QJsonArray>

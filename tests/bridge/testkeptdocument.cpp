@@ -6,7 +6,7 @@
 #include "documentbridge.h"
 #include "zqa_test.h"
 
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "bridge/pagedocuments.h"
 #include "bridge/xml_string_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include "bridge/devicecommands.h"
 #include "bridge/documentcommands.h"
-#include "bridge/documenthistory.h"
+#include "documents/documenthistory.h"
 #include "device/devices_handler.h"
 
 #include <QDir>

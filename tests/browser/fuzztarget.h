@@ -6,7 +6,7 @@
 // answered success wrote exactly the cached texts of the modified documents.
 
 #include "bridge/bridgedispatcher.h"
-#include "bridge/documentcache.h"
+#include "documents/documentcache.h"
 #include "simulatorfixture.h"
 
 #include <QMap>

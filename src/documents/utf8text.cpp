@@ -1,4 +1,4 @@
-#include "bridge/utf8text.h"
+#include "documents/utf8text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "documentcache.h"
 
-#include "bridge/documenthistory.h"
-#include "bridge/utf8text.h"
+#include "documents/documenthistory.h"
+#include "documents/utf8text.h"
 #include "log/cef_log.h"
 #include "platform/textfile.h"
 
