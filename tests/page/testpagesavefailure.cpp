@@ -3,22 +3,11 @@
 // document on disk stays the old one, whole; the page says in words what failed and what
 // happens next, keeps showing the change, and once there is space again Retry saves it.
 
+#include "faultflags.h"
 #include "pagesession.h"
 #include "zqa_test.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-bool writeFlags(const QString& path, const QByteArray& lines)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines) == lines.size();
-}
-
-} // namespace
 
 class TestPageSaveFailure : public QObject {
     Q_OBJECT
@@ -28,24 +17,19 @@ private slots:
 
     void fullDiskDuringALightingChange()
     {
-#ifndef ZQA_FAULTINJECT_LIBRARY
-        QSKIP("the fault-injection library is not part of this build");
-#else
-        QTemporaryDir faults;
-        QVERIFY(faults.isValid());
-        const QString flags = faults.filePath("faults");
-        QVERIFY(writeFlags(flags, QByteArray()));
+        FaultFlags faults;
+        QVERIFY(faults.clear());
         session = std::make_unique<PageSession>();
         QVERIFY2(session->prepare(), qPrintable(session->error()));
-        session->setEnvironment("LD_PRELOAD", QStringLiteral(ZQA_FAULTINJECT_LIBRARY));
-        session->setEnvironment("ZQA_FAULTS", flags);
+        session->setEnvironment("LD_PRELOAD", FaultFlags::library());
+        session->setEnvironment("ZQA_FAULTS", faults.path());
         QVERIFY2(session->start(), qPrintable(session->error()));
         DevToolsClient& page = session->page();
         const QByteArray original = session->documentOnDisk();
         QVERIFY(original.contains("</conf>"));
         QVERIFY(!original.contains("<lighting effect=\"off\""));
 
-        QVERIFY(writeFlags(flags, "write /view/xml/ ENOSPC\nfsync /view/xml/ ENOSPC\n"));
+        QVERIFY(faults.set({"write /view/xml/ ENOSPC", "fsync /view/xml/ ENOSPC"}));
         QVERIFY(page.click("#nav [data-view=lighting]"));
         QVERIFY(page.click("#effect-choices [data-value=off]"));
         QVERIFY2(page.waitFor("document.querySelector('#save-error')", 5000),
@@ -59,14 +43,14 @@ private slots:
         QCOMPARE(page.evaluate("document.querySelector('#effect-choices [data-value=off]').getAttribute('aria-checked')")
                      .toString(), QStringLiteral("true"));
         QCOMPARE(session->documentOnDisk(), original);
+        QVERIFY(!faults.fired().isEmpty());
 
-        QVERIFY(writeFlags(flags, QByteArray()));
+        QVERIFY(faults.clear());
         QVERIFY(page.click("#save-retry"));
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
         QVERIFY(session->documentOnDisk().contains("</conf>"));
         QVERIFY(page.waitFor("!document.querySelector('#save-error')", 5000));
         QVERIFY(page.waitFor("document.querySelector('#toasts').textContent.includes('Saved')", 5000));
-#endif
     }
 
 private:

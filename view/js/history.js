@@ -75,6 +75,7 @@ export function describeRestore(current, version) {
     return result;
   }
   const modes = [...new Set([...current.modes, ...version.modes].map((m) => m.index))];
+  // The modes and their bindings first, then what each profile holds.
   for (const mode of modes) {
     const now = current.modes.find((m) => m.index === mode);
     const then = version.modes.find((m) => m.index === mode);
@@ -90,6 +91,8 @@ export function describeRestore(current, version) {
     }
     if (now.name !== then.name) result.changes.push({ key: 'modeName', mode });
     if (now.isDefault !== then.isDefault && then.isDefault) result.changes.push({ key: 'userMode', mode });
+  }
+  for (const mode of modes) {
     const p = current.profiles.find((x) => x.mode === mode);
     const q = version.profiles.find((x) => x.mode === mode);
     if (!p || !q) continue;

@@ -102,6 +102,7 @@ async function restore(entry) {
   }
   await reloadDocument().catch(reportError);
   const undo = result.kept ? { label: t('common.undo'), run: () => undoRestore(result.kept) } : null;
+  document.getElementById('restore-toast')?.remove(); // an earlier restore's Undo is not this one's
   toast(t('history.restored', { time: timeText(entry.time) }), 'info', undo).id = 'restore-toast';
 }
 
