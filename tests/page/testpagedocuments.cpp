@@ -76,6 +76,7 @@ private slots:
     void documentIsNeverDiscarded();
     void historyRestoresWithOneClick();
     void unsavedChangesAreOfferedAtNextStart();
+    void missingDocumentIsCreatedFromTheDefault();
 
 private:
     QList<QByteArray> historyFiles() const;
@@ -263,6 +264,23 @@ void TestPageDocuments::unsavedChangesAreOfferedAtNextStart()
     QVERIFY(page.waitFor("document.querySelector('#unsaved-restore')", 10000));
     QVERIFY(page.click("#unsaved-restore"));
     QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
+}
+
+// No document at all: it is made from the shipped default at once (no wait for a read that is
+// never answered), and the page says so instead of offering a Retry that cannot succeed.
+void TestPageDocuments::missingDocumentIsCreatedFromTheDefault()
+{
+    session = std::make_unique<PageSession>();
+    QVERIFY2(session->prepare(), qPrintable(session->error()));
+    QVERIFY(QFile::remove(session->appPath("view/xml/configuration.xml")));
+    QVERIFY2(session->start(), qPrintable(session->error()));
+    DevToolsClient& page = session->page();
+    QCOMPARE(page.evaluate("document.documentElement.dataset.document").toString(), QStringLiteral("missing"));
+    QVERIFY(page.evaluate("!document.querySelector('#document-error')").toBool());
+    const QString notice = page.evaluate("document.querySelector('#document-notice').textContent").toString();
+    QVERIFY2(notice.contains("created from the shipped default"), qPrintable(notice));
+    QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mode index=\"1\""), 5000);
+    QVERIFY(session->documentOnDisk().trimmed().endsWith("</conf>"));
 }
 
 ZQA_TEST_CLASS(TestPageDocuments)

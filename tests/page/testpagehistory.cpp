@@ -169,9 +169,10 @@ private slots:
         QVERIFY(page().waitFor("document.querySelector('#lighting-brightness')", 5000));
         const int kept = versionFiles().size();
         const QByteArray original = session->documentOnDisk();
-        page().evaluate("window.__zqaValues = new Set();"
-                        " document.querySelector('#lighting-brightness').addEventListener('input',"
-                        " (e) => window.__zqaValues.add(e.target.value))");
+        // The view draws the slider again after each committed step, so values are counted
+        // wherever the slider is.
+        page().evaluate("window.__zqaValues = new Set(); document.addEventListener('input', (e) => {"
+                        " if (e.target.id === 'lighting-brightness') window.__zqaValues.add(e.target.value); }, true)");
         if (mouse) {
             const QJsonArray box = page().evaluate(
                 "(() => { const r = document.querySelector('#lighting-brightness').getBoundingClientRect();"
