@@ -153,7 +153,7 @@ function previewPanel() {
   return el('div', { class: 'history-preview', id: 'history-preview', role: 'group', 'aria-labelledby': 'history-preview-text' },
     el('p', { id: 'history-preview-text' }, previewText(entry, preview)),
     el('div', { class: 'actions' },
-      el('button', { type: 'button', id: 'history-confirm', onclick: () => restore(entry) }, t('history.preview.confirm')),
+      el('button', { type: 'button', class: 'primary', id: 'history-confirm', onclick: () => restore(entry) }, t('history.preview.confirm')),
       el('button', { type: 'button', class: 'secondary', id: 'history-cancel', onclick: () => { asking = null; render(); } },
         t('history.preview.cancel'))));
 }
