@@ -7,6 +7,8 @@
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <memory>
 
@@ -282,6 +284,14 @@ void DocumentCommands::modifyReplaceProfile(const QVariantMap& args,
         return;
     }
     const pugi::xml_node replaced = PageDocuments::selectNode(*target, member(args, "desXpath"));
+    if (!replaced || !replaced.parent()) {
+        // Nothing to replace: the document stays as it is, and is not marked as changed.
+        CEF_LOG_INFO(QStringLiteral("modifyReplaceProfile: \"%1\" matches nothing in %2; left "
+                                    "unchanged")
+                         .arg(member(args, "desXpath"), targetKey));
+        fail(callback, kReplaceFailed);
+        return;
+    }
     pugi::xml_node parent = replaced.parent();
     // The copy takes the replaced node's place.
     if (replaced == parent.first_child()) {
@@ -335,9 +345,29 @@ void DocumentCommands::resetProfile(const QVariantMap& args, const BridgeCallbac
 {
     const QString sourceKey = documents_.key(member(args, "srcFilePath"));
     const QString targetKey = documents_.key(member(args, "desFilePath"));
-    if (!open(sourceKey, callback, nullptr) || !open(targetKey, callback, nullptr))
+    if (!open(sourceKey, callback, nullptr))
         return;
-    documents_.cache().copy(sourceKey, targetKey);
+    DocumentCache& cache = documents_.cache();
+    switch (documents_.open(targetKey)) {
+    case PageDocuments::Opened::Yes:
+        cache.copy(sourceKey, targetKey);
+        break;
+    case PageDocuments::Opened::Refused:
+        return;
+    case PageDocuments::Opened::Unopenable:
+        // A page document that is gone is made again from the default, and written at once, so
+        // the page finds it from now on.
+        if (!PageDocuments::isBelowFolder(targetKey, documents_.documentFolder())
+            || QFileInfo::exists(targetKey))
+            return;
+        cache.copy(sourceKey, targetKey);
+        if (!cache.flushDocument(targetKey)) {
+            bridge::answerFailure(callback, QStringLiteral("resetProfile failed!"));
+            return;
+        }
+        CEF_LOG_INFO(QStringLiteral("%1 was missing; made again from %2").arg(targetKey, sourceKey));
+        break;
+    }
     bridge::answerSuccess(callback, QStringLiteral("resetProfile success"));
 }
 
@@ -366,8 +396,10 @@ void DocumentCommands::queryHexByte(const QVariantMap& args, const BridgeCallbac
 void DocumentCommands::savexml(const QVariantMap&, const BridgeCallback& callback)
 {
     DocumentCache& cache = documents_.cache();
-    if (cache.isEmpty())
+    if (cache.isEmpty()) {
+        bridge::answerSuccess(callback, QStringLiteral("save xml success"));
         return;
+    }
     // A write that fails is answered, so the page can tell the user that nothing was saved.
     if (!cache.flushDocuments()) {
         bridge::answerFailure(callback, QString::fromLatin1(kSaveFailed));
@@ -389,7 +421,8 @@ void DocumentCommands::saveXmlAs(const QVariantMap& args, const BridgeCallback& 
     exported.save(writer);
     // desFilePath comes from the page's save dialog: a complete path, taken as it is.
     if (!ProfileExportFile::write(member(args, "desFilePath"),
-                                  QByteArray::fromStdString(writer.result))) {
+                                  QByteArray::fromStdString(writer.result))
+             .ok()) {
         CEF_LOG_INFO(QStringLiteral("saveXmlAs cannot write %1").arg(member(args, "desFilePath")));
         bridge::answerFailure(callback, QStringLiteral("saveXmlAs desFilePath is failed!"));
         return;

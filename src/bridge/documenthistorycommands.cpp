@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -33,13 +32,16 @@ public:
     void restore(const QVariantMap& args, const BridgeCallback& callback);
 
 private:
-    // The document's path, or empty (with the failure answered) when it lies outside the
-    // application directory.
+    // The document's path, or empty (with the failure answered) when it lies outside the page's
+    // document folder: only the page's documents have a history.
     QString document(const QVariantMap& args, const BridgeCallback& callback, const char* failure);
     // The version's file, or empty (with the failure answered) when there is no such version.
     QString version(const QString& document, const QVariantMap& args,
                     const BridgeCallback& callback, const char* failure);
-    bool restoreVersion(const QString& document, const QString& versionFile);
+    // Replaces the document with the version; the name of the version that keeps the document
+    // it replaced, or nothing.
+    std::optional<QString> restoreVersion(const QString& document, const QString& name,
+                                          const QString& versionFile);
 
     DocumentCache& cache_;
     QString applicationDir_;
@@ -49,9 +51,9 @@ QString HistoryCommands::document(const QVariantMap& args, const BridgeCallback&
                                   const char* failure)
 {
     const QString path = applicationDir_ + args.value(QStringLiteral("filePath")).toString();
-    if (PageDocuments::isBelowFolder(path, applicationDir_))
+    if (PageDocuments::isBelowFolder(path, applicationDir_ + QStringLiteral("/view/xml")))
         return path;
-    CEF_LOG_INFO(QStringLiteral("document path outside the application directory refused: %1")
+    CEF_LOG_INFO(QStringLiteral("history of a file outside the page's documents refused: %1")
                      .arg(path));
     bridge::answerFailure(callback, QString::fromLatin1(failure));
     return QString();
@@ -109,12 +111,13 @@ void HistoryCommands::keep(const QVariantMap& args, const BridgeCallback& callba
     const QString path = document(args, callback, "keepProfileHistory failed!");
     if (path.isEmpty())
         return;
-    const std::optional<QString> kept = DocumentHistory::keep(path);
+    const std::optional<QString> kept = DocumentHistory::keep(path, DocumentHistory::Coalesce::Never);
     if (!kept) {
         bridge::answerFailure(callback, QStringLiteral("keepProfileHistory failed!"));
         return;
     }
     DocumentHistory::prune(path);
+    cache_.noteHistoryChanged(path);
     bridge::answerSuccess(callback, *kept);
 }
 
@@ -125,31 +128,41 @@ void HistoryCommands::restore(const QVariantMap& args, const BridgeCallback& cal
     const QString file = path.isEmpty() ? QString() : version(path, args, callback, failure);
     if (file.isEmpty())
         return;
-    if (!restoreVersion(path, file)) {
+    const QString name = args.value(QStringLiteral("version")).toString();
+    const std::optional<QString> kept = restoreVersion(path, name, file);
+    if (!kept) {
         bridge::answerFailure(callback, QString::fromLatin1(failure));
         return;
     }
-    bridge::answerSuccess(callback, QStringLiteral("restoreProfileHistory success"));
+    bridge::answerSuccess(callback, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                          {"restored", name}, {"kept", *kept}})
+                                                          .toJson(QJsonDocument::Compact)));
 }
 
-bool HistoryCommands::restoreVersion(const QString& document, const QString& versionFile)
+std::optional<QString> HistoryCommands::restoreVersion(const QString& document,
+                                                       const QString& name,
+                                                       const QString& versionFile)
 {
+    // The version is read, and held from pruning, before anything else is written: writing the
+    // pending edits below may prune the oldest versions, and this one may be among them.
+    const DocumentHistory::Pin pin(document, name);
+    const std::optional<std::string> bytes = platform::readFileBytes(versionFile);
+    if (!bytes) {
+        CEF_LOG_INFO(QStringLiteral("cannot read %1 to restore %2").arg(versionFile, document));
+        return std::nullopt;
+    }
     // Edits not yet on disk become a version of their own first, so nothing is lost.
     if (!cache_.flushDocuments())
-        return false;
-    const std::optional<std::string> bytes = platform::readFileBytes(versionFile);
-    if (!bytes || !DocumentHistory::keep(document))
-        return false;
-    QSaveFile target(document);
-    if (!target.open(QIODevice::WriteOnly)
-        || target.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size())
-        || !target.commit()) {
+        return std::nullopt;
+    const std::optional<QString> kept =
+        cache_.restore(document, QByteArray::fromStdString(*bytes));
+    if (!kept) {
         CEF_LOG_INFO(QStringLiteral("cannot restore %1 from %2").arg(document, versionFile));
-        return false;
+        return std::nullopt;
     }
-    DocumentHistory::prune(document);
-    CEF_LOG_INFO(QStringLiteral("%1 restored from %2").arg(document, versionFile));
-    return cache_.reload(document);
+    CEF_LOG_INFO(QStringLiteral("%1 restored from %2; the document it replaced is kept as %3")
+                     .arg(document, versionFile, *kept));
+    return kept;
 }
 
 using Method = void (HistoryCommands::*)(const QVariantMap&, const BridgeCallback&);

@@ -34,6 +34,8 @@ public:
 
     // The cache key of a page path: the application directory and the text, as given.
     QString key(const QString& pagePath) const { return applicationDir_ + pagePath; }
+    // The folder of the page's own documents (the ones with a history).
+    QString documentFolder() const { return applicationDir_ + QStringLiteral("/view/xml"); }
 
     // Brings the document at key into the cache. Refused when the key leads outside the
     // application directory; Unopenable when the file cannot be read.

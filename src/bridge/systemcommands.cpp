@@ -228,7 +228,11 @@ void setConf(const SystemRequest& request)
         CEF_LOG_INFO(QStringLiteral("setConf: the client configuration does not parse"));
         return;
     }
-    request.host.replaceConfText(*text);
+    if (!request.host.replaceConfText(*text)) {
+        // The setting holds for this run, but the file is as it was: the page says so.
+        request.fail(QStringLiteral("modify conf failed!"));
+        return;
+    }
     if (isShortcutSetting(key))
         return request.succeed(QString(QChar(request.host.isShortcutRegistered(key) ? 1 : 0)));
     request.succeed(QStringLiteral("modify conf sucess"));

@@ -22,8 +22,9 @@ public:
     virtual QMap<QString, QString> confValues() const = 0;
     virtual bool setConfValue(const QString& name, const QString& value) = 0;
     virtual QString confText() const = 0;
-    // Makes text the configuration text and writes it to the file.
-    virtual void replaceConfText(const QString& text) = 0;
+    // Makes text the configuration text and writes it to the file; false when the file could
+    // not be written (it is then as it was).
+    virtual bool replaceConfText(const QString& text) = 0;
 
     // The shortcuts of the settings "showConf" and "testTool": whether the last registration
     // succeeded, and a new registration from a key sequence in native text.

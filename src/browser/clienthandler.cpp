@@ -24,7 +24,9 @@ int liveBrowsers = 0; // UI thread only
 const QStringList& eventNames()
 {
     static const QStringList names = {"devicesChanged", "macroItem", "currentPropChanged",
-                                      "navStateChanged", "onDeviceData", "onProcessChanged"};
+                                      "navStateChanged", "onDeviceData", "onProcessChanged",
+                                      "profileHistoryChanged", "documentWriteFailed",
+                                      "documentWriteSucceeded"};
     return names;
 }
 
@@ -352,5 +354,12 @@ void ClientHandler::onProcessChanged(const QString& path, bool running)
     auto message = CefProcessMessage::Create(QStringLiteral("onProcessChanged"));
     message->GetArgumentList()->SetString(0, path);
     message->GetArgumentList()->SetBool(1, running);
+    sendEvent(message);
+}
+
+void ClientHandler::documentEvent(const QString& name, const QString& argument)
+{
+    auto message = CefProcessMessage::Create(name);
+    message->GetArgumentList()->SetString(0, argument);
     sendEvent(message);
 }

@@ -79,6 +79,9 @@ public:
     void navStateChanged(bool canGoBack, bool canGoForward);
     void onDeviceData(const QString& data);
     void onProcessChanged(const QString& path, bool running);
+    // The store's news about the user's files, with one text argument: "profileHistoryChanged"
+    // and "documentWriteSucceeded" (the file's page path), "documentWriteFailed" (a JSON text).
+    void documentEvent(const QString& name, const QString& argument);
 
     // The error page shown for a failed load.
     static QString errorPage(const QString& failedUrl, const QString& errorText, int errorCode);

@@ -1,5 +1,6 @@
 #include "documentcache.h"
 
+#include "documents/checkedwrite.h"
 #include "documents/documenthistory.h"
 #include "documents/utf8text.h"
 #include "log/cef_log.h"
@@ -113,29 +114,70 @@ bool DocumentCache::flushDocuments()
              || QThread::currentThread() == QCoreApplication::instance()->thread());
     if (documentCache.isEmpty())
         return true;
-    for (const QString& path : qAsConst(modifiedDocuments)) {
-        if (!write(path)) {
-            CEF_LOG_INFO(QStringLiteral("flushDocuments stopped: cannot write %1").arg(path));
-            return false;
-        }
-    }
-    modifiedDocuments.clear();
+    const QList<QString> pending = modifiedDocuments;
+    for (const QString& path : pending)
+        flushDocument(path);
+    return modifiedDocuments.isEmpty();
+}
+
+bool DocumentCache::flushDocument(const QString& path)
+{
+    if (!modifiedDocuments.contains(path))
+        return true;
+    const std::string& text = utf8(path);
+    if (!write(path, QByteArray::fromRawData(text.data(), int(text.size())),
+               DocumentHistory::Coalesce::Bursts))
+        return false;
+    modifiedDocuments.removeAll(path);
     return true;
 }
 
-bool DocumentCache::write(const QString& path)
+std::optional<QString> DocumentCache::restore(const QString& path, const QByteArray& bytes)
+{
+    std::optional<QString> kept = write(path, bytes, DocumentHistory::Coalesce::Never);
+    if (kept && !reload(path))
+        CEF_LOG_INFO(QStringLiteral("%1 restored but cannot be read again").arg(path));
+    return kept;
+}
+
+void DocumentCache::noteHistoryChanged(const QString& path)
+{
+    if (notices_.historyChanged)
+        notices_.historyChanged(path);
+}
+
+std::optional<QString> DocumentCache::write(const QString& path, const QByteArray& bytes,
+                                            DocumentHistory::Coalesce coalesce)
 {
     // The version on disk gets its name in the history before anything replaces it.
-    if (keepsHistory_ && !DocumentHistory::keep(path))
-        return false;
-    const std::string& text = utf8(path);
+    std::optional<QString> kept = QString();
+    if (keepsHistory_) {
+        kept = DocumentHistory::keep(path, coalesce);
+        if (!kept) {
+            CEF_LOG_INFO(QStringLiteral("%1 not written: its old version cannot be kept").arg(path));
+            failed_.insert(path);
+            if (notices_.writeFailed)
+                notices_.writeFailed(path, {platform::FileFailure::Other,
+                                            QStringLiteral("the old version cannot be kept")});
+            return std::nullopt;
+        }
+    }
     // The old document stays in place until the new one is complete on disk.
-    if (!platform::writeUtf8TextFileAtomically(
-            path, QByteArray::fromRawData(text.data(), int(text.size()))))
-        return false;
-    if (keepsHistory_)
+    const platform::FileOutcome outcome = CheckedWrite::replace(path, bytes);
+    if (!outcome.ok()) {
+        failed_.insert(path);
+        if (notices_.writeFailed)
+            notices_.writeFailed(path, outcome);
+        return std::nullopt;
+    }
+    if (keepsHistory_) {
+        DocumentHistory::noteWritten(path);
         DocumentHistory::prune(path);
-    return true;
+        noteHistoryChanged(path);
+    }
+    if (failed_.remove(path) && notices_.writeSucceeded)
+        notices_.writeSucceeded(path);
+    return kept;
 }
 
 QMap<QString, QString> DocumentCache::documents() const

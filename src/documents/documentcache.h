@@ -11,14 +11,30 @@
 // GUI thread only: every user (bridge commands, the window's quit paths, the minimise command)
 // runs there, so the cache needs no lock.
 
+#include "documents/documenthistory.h"
+#include "platform/durablefile.h"
+
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
 class DocumentCache {
 public:
+    // What the cache tells whoever shows it to the user, by the document's path as cached.
+    struct Notices {
+        // A version was kept or pruned, or the document restored.
+        std::function<void(const QString& path)> historyChanged;
+        // A write failed: the document on disk is still the one before.
+        std::function<void(const QString& path, const platform::FileOutcome& outcome)> writeFailed;
+        // A write succeeded after the last one of the same document had failed.
+        std::function<void(const QString& path)> writeSucceeded;
+    };
+    void setNotices(Notices notices) { notices_ = std::move(notices); }
+
     // Reads the file at path into the cache unless it is already there. False when the file
     // cannot be opened; the cache is then unchanged.
     bool open(const QString& path);
@@ -41,13 +57,20 @@ public:
     // Gives target the text of source (both cached), marking target.
     void copy(const QString& source, const QString& target);
 
-    // Writes every modified document, in order, each through a temporary file renamed over the
-    // target, after the file it replaces got its name in the document's history (unless the
-    // history is off). Stops at the first file that cannot be kept or written and then keeps the
-    // whole list (the ones already written are written again next time); clears it when all
-    // were written. Returns false when it stopped early. Nothing happens while the cache is
-    // empty.
+    // Writes every modified document, in order, each through the checked write, after the file
+    // it replaces got its name in the document's history (unless the history is off). A
+    // document that cannot be kept or written stays modified, and the others are still written;
+    // the written ones leave the list. Returns false when any stays. Nothing happens while the
+    // cache is empty.
     bool flushDocuments();
+    // The same for the one document at path (true when it is not modified).
+    bool flushDocument(const QString& path);
+    // Replaces the document at path with bytes (an old version's) and reads it again into the
+    // cache. The file it replaces is kept even when it was written a moment ago; the name of
+    // that kept version, or nothing on failure (the document and the cache are then as before).
+    std::optional<QString> restore(const QString& path, const QByteArray& bytes);
+    // Tells the notices that the document's history changed.
+    void noteHistoryChanged(const QString& path);
     // Whether writes keep the replaced versions (DocumentHistory); on unless switched off.
     void setKeepsHistory(bool keeps) { keepsHistory_ = keeps; }
 
@@ -65,7 +88,10 @@ public:
 
 private:
     static std::optional<std::string> readDocument(const QString& path);
-    bool write(const QString& path);
+    // Keeps the replaced file (as coalesce allows) and writes the cached text; the name of the
+    // kept version, or nothing.
+    std::optional<QString> write(const QString& path, const QByteArray& bytes,
+                                 DocumentHistory::Coalesce coalesce);
     void replace(const QString& path, std::string utf8);
 
     struct Entry {
@@ -77,4 +103,6 @@ private:
     QList<QString> modifiedDocuments;
     quint64 lastRevision_ = 0;
     bool keepsHistory_ = true;
+    Notices notices_;
+    QSet<QString> failed_; // documents whose last write failed
 };

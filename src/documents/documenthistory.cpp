@@ -1,13 +1,17 @@
 #include "documenthistory.h"
 
+#include "documents/checkedwrite.h"
 #include "log/cef_log.h"
 #include "platform/filecopy.h"
 #include "platform/filelink.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -44,7 +48,74 @@ QStringList names(const QString& folder, bool unsaved)
     return found;
 }
 
+// The last write of a file by the program: the file as it was then, and when.
+struct Written {
+    QDateTime modified;
+    qint64 size = 0;
+    QElapsedTimer since;
+};
+
+QHash<QString, Written>& written()
+{
+    static QHash<QString, Written> files;
+    return files;
+}
+
+QMultiHash<QString, int>& pinned()
+{
+    static QMultiHash<QString, int> files; // version file -> one entry per pin
+    return files;
+}
+
 } // namespace
+
+DocumentHistory::Pin::Pin(const QString& documentPath, const QString& name)
+    : file_(versionPath(documentPath, name))
+{
+    pinned().insert(file_, 0);
+}
+
+DocumentHistory::Pin::~Pin()
+{
+    auto pin = pinned().find(file_);
+    if (pin != pinned().end())
+        pinned().erase(pin);
+}
+
+void DocumentHistory::noteWritten(const QString& documentPath)
+{
+    const QString file = CheckedWrite::realFile(documentPath);
+    const QFileInfo info(file);
+    Written& record = written()[file];
+    record.modified = info.lastModified();
+    record.size = info.size();
+    record.since.start();
+}
+
+bool DocumentHistory::writtenMomentsAgo(const QString& path)
+{
+    const auto record = written().constFind(path);
+    if (record == written().cend() || !record->since.isValid()
+        || record->since.elapsed() >= kBurstMs)
+        return false;
+    const QFileInfo info(path);
+    return info.lastModified() == record->modified && info.size() == record->size;
+}
+
+bool DocumentHistory::sameBytes(const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!a.atEnd()) {
+        const QByteArray x = a.read(kChunk);
+        if (x.isEmpty() || x != b.read(kChunk))
+            return false;
+    }
+    return b.atEnd();
+}
 
 QString DocumentHistory::folderOf(const QString& documentPath)
 {
@@ -77,9 +148,11 @@ QString DocumentHistory::newName(const QString& folder, const QString& prefix)
     return name;
 }
 
-std::optional<QString> DocumentHistory::keep(const QString& documentPath)
+std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coalesce coalesce)
 {
-    if (!QFileInfo(documentPath).isFile())
+    // A link's version is a copy of the bytes it leads to, never a second link to the link.
+    const QString file = CheckedWrite::realFile(documentPath);
+    if (!QFileInfo(file).isFile())
         return QString();
     const QString folder = folderOf(documentPath);
     if (!QDir().mkpath(folder)) {
@@ -87,13 +160,15 @@ std::optional<QString> DocumentHistory::keep(const QString& documentPath)
         return std::nullopt;
     }
     const QStringList saved = names(folder, false);
-    if (!saved.isEmpty()
-        && platform::isSameFile(folder + QLatin1Char('/') + saved.last(), documentPath))
+    const QString newest = saved.isEmpty() ? QString() : folder + QLatin1Char('/') + saved.last();
+    if (!newest.isEmpty() && (platform::isSameFile(newest, file) || sameBytes(newest, file)))
         return saved.last();
+    if (coalesce == Coalesce::Bursts && writtenMomentsAgo(file))
+        return saved.isEmpty() ? QString() : saved.last();
     const QString name = newName(folder, QString());
     const QString target = folder + QLatin1Char('/') + name;
-    if (!platform::linkFile(documentPath, target)
-        && platform::copyFileReplacing(documentPath, target) != platform::CopyResult::Copied) {
+    if (!platform::linkFile(file, target)
+        && platform::copyFileReplacing(file, target) != platform::CopyResult::Copied) {
         CEF_LOG_INFO(QStringLiteral("cannot keep %1 in its history").arg(documentPath));
         return std::nullopt;
     }
@@ -107,20 +182,24 @@ std::optional<QString> DocumentHistory::keepUnsaved(const QString& documentPath,
     if (!QDir().mkpath(folder))
         return std::nullopt;
     const QString name = newName(folder, kUnsavedPrefix);
-    QSaveFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!CheckedWrite::replace(folder + QLatin1Char('/') + name, text).ok())
         return std::nullopt;
     return name;
 }
 
-void DocumentHistory::prune(const QString& documentPath, int kept)
+bool DocumentHistory::prune(const QString& documentPath, int kept)
 {
     const QString folder = folderOf(documentPath);
+    bool removed = false;
     for (bool unsaved : {false, true}) {
         const QStringList found = names(folder, unsaved);
-        for (int i = 0; i < found.size() - kept; ++i)
-            QFile::remove(folder + QLatin1Char('/') + found.at(i));
+        for (int i = 0; i < found.size() - kept; ++i) {
+            const QString file = folder + QLatin1Char('/') + found.at(i);
+            if (!pinned().contains(file) && QFile::remove(file))
+                removed = true;
+        }
     }
+    return removed;
 }
 
 QList<DocumentHistory::Version> DocumentHistory::versions(const QString& documentPath)

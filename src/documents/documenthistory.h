@@ -9,6 +9,17 @@
 // Every name appears only once its file is complete (a link, or a copy renamed into place), and
 // the document itself is replaced only after its old version got its name: a process killed at
 // any moment leaves the document whole and every listed version whole.
+//
+// Not every replaced file becomes a version. One whose bytes are those of the newest version is
+// not kept again. Nor is one that this program itself wrote less than kBurstMs before it is
+// replaced (and that nothing changed since): it was a step of a slider being dragged or of
+// typing, and the version kept before that burst, and the document written at every step,
+// already hold everything. A restore keeps the document it replaces in any case.
+//
+// A document that is a symbolic link keeps the bytes of the file the link leads to; the write
+// replaces that file and the link stays.
+//
+// GUI thread only (the cache, the history commands and the exit write-out run there).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,6 +30,9 @@
 class DocumentHistory {
 public:
     static constexpr int kKept = 50;
+    static constexpr int kBurstMs = 2000;
+
+    enum class Coalesce { Bursts, Never };
 
     struct Version {
         QString name;   // file name in the history folder
@@ -36,12 +50,29 @@ public:
     // Gives the file now at documentPath a name in the history. The name of the kept version
     // (the newest one when it is that very file already), the empty text when there is no file
     // to keep, nothing when it could not be kept.
-    static std::optional<QString> keep(const QString& documentPath);
+    // With Coalesce::Never, a file written a moment ago is kept too.
+    static std::optional<QString> keep(const QString& documentPath,
+                                       Coalesce coalesce = Coalesce::Bursts);
+    // Tells the history that the program has just written the document (the start of the burst
+    // rule above).
+    static void noteWritten(const QString& documentPath);
     // Keeps text that could not be written to documentPath as an unsaved version. Its name, or
     // nothing.
     static std::optional<QString> keepUnsaved(const QString& documentPath, const QByteArray& text);
-    // Removes the oldest saved versions beyond kept.
-    static void prune(const QString& documentPath, int kept = kKept);
+    // Removes the oldest saved versions beyond kept; never a pinned one. Whether any went.
+    static bool prune(const QString& documentPath, int kept = kKept);
+
+    // Keeps a version from being pruned while it lives (a restore that reads it).
+    class Pin {
+    public:
+        Pin(const QString& documentPath, const QString& name);
+        ~Pin();
+        Pin(const Pin&) = delete;
+        Pin& operator=(const Pin&) = delete;
+
+    private:
+        QString file_;
+    };
 
     // The versions, newest first.
     static QList<Version> versions(const QString& documentPath);
@@ -49,4 +80,7 @@ public:
 private:
     // A name for a version made now that sorts after every name in folder.
     static QString newName(const QString& folder, const QString& prefix);
+    // Whether the file at path was written by the program less than kBurstMs ago.
+    static bool writtenMomentsAgo(const QString& path);
+    static bool sameBytes(const QString& first, const QString& second);
 };

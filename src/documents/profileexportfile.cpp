@@ -1,8 +1,9 @@
 #include "profileexportfile.h"
 
+#include "documents/checkedwrite.h"
+
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -13,16 +14,16 @@ static_assert(kStreamVersion == QDataStream::Qt_5_1, "export files use QDataStre
 
 } // namespace
 
-bool ProfileExportFile::write(const QString& path, const QByteArray& document)
+platform::FileOutcome ProfileExportFile::write(const QString& path, const QByteArray& document)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setVersion(kStreamVersion);
-    out.setByteOrder(QDataStream::BigEndian);
-    out << kMagic << document.toBase64();
-    return out.status() == QDataStream::Ok && file.commit();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(kStreamVersion);
+        out.setByteOrder(QDataStream::BigEndian);
+        out << kMagic << document.toBase64();
+    }
+    return CheckedWrite::replace(path, bytes);
 }
 
 std::optional<QByteArray> ProfileExportFile::read(const QString& path)

@@ -1,25 +1,11 @@
 #include "platform/textfile.h"
 
+#include "platform/durablefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace platform {
-
-namespace {
-
-// Opens a temporary file beside path, lets fill write into it and renames it over path when
-// fill succeeded; otherwise the temporary file is discarded and the target stays as it was.
-template <typename Fill>
-bool writeAtomically(const QString& path, Fill fill)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    return fill(file) && file.commit();
-}
-
-} // namespace
 
 std::optional<QString> readTextFile(const QString& path)
 {
@@ -53,21 +39,14 @@ std::optional<std::string> readFileBytes(const QString& path)
 
 bool writeTextFileAtomically(const QString& path, const QString& text)
 {
-    return writeAtomically(path, [&text](QSaveFile& file) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out.setGenerateByteOrderMark(false);
-        out << text;
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    });
+    return writeUtf8TextFileAtomically(path, text.toUtf8());
 }
 
 bool writeUtf8TextFileAtomically(const QString& path, const QByteArray& utf8)
 {
-    // Text mode turns line feeds into the platform's line ends, as the text stream does.
-    return writeAtomically(path,
-                           [&utf8](QSaveFile& file) { return file.write(utf8) == utf8.size(); });
+    // Line feeds are the platform's line ends here; a platform with others converts them in
+    // its own replaceFile.
+    return replaceFile(path, utf8).ok();
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
 #include "shell/applicationupdatehost.h"
+#include "shell/documentnotices.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
 #include "tray/systemtray.h"
@@ -101,10 +102,13 @@ bool cefApplication::setConfValue(const QString& name, const QString& value)
     return configuration_.setValue(name, value);
 }
 
-void cefApplication::writeConfText()
+bool cefApplication::writeConfText()
 {
-    if (!configuration_.writeText())
+    const platform::FileOutcome outcome = configuration_.writeText();
+    if (!outcome.ok())
         CEF_LOG_INFO(QStringLiteral("cannot write %1").arg(configuration_.filePath()));
+    DocumentNotices::fileWritten(configuration_.filePath(), outcome);
+    return outcome.ok();
 }
 
 void cefApplication::refreshDevices()

@@ -47,7 +47,8 @@ public:
     bool setConfValue(const QString& name, const QString& value);
     QString confText() const { return configuration_.text(); }
     void setConfText(const QString& text) { configuration_.setText(text); }
-    void writeConfText();
+    // Writes the configuration text; false (with the page told) when it could not be written.
+    bool writeConfText();
 
     // True (after telling the user why) while the keyboard's firmware is being written: the
     // program must not end then.

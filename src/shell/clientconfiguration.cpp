@@ -1,5 +1,6 @@
 #include "clientconfiguration.h"
 
+#include "documents/checkedwrite.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -41,9 +42,9 @@ bool ClientConfiguration::setValue(const QString& name, const QString& value)
     return true;
 }
 
-bool ClientConfiguration::writeText() const
+platform::FileOutcome ClientConfiguration::writeText() const
 {
-    return platform::writeTextFileAtomically(filePath_, text_);
+    return CheckedWrite::replace(filePath_, text_.toUtf8());
 }
 
 QString ClientConfiguration::firstHardwareAddress()

@@ -2,6 +2,8 @@
 // The client configuration file Resources/profiles/conf.xml: the settings of the client
 // element as a map, the whole text for editors, and the write-back of that text.
 
+#include "platform/durablefile.h"
+
 #include <QMap>
 #include <QString>
 
@@ -21,9 +23,9 @@ public:
     bool setValue(const QString& name, const QString& value);
     QString text() const { return text_; }
     void setText(const QString& text) { text_ = text; }
-    // Writes the text through a temporary file renamed over the file, so that a failed write
-    // never leaves a truncated configuration. False when nothing could be written.
-    bool writeText() const;
+    // Writes the text through the checked write, so that a failed write never leaves a
+    // truncated configuration. The failure, when nothing could be written.
+    platform::FileOutcome writeText() const;
 
     // The computed network identity that replaces file attributes of the same names.
     static QString firstHardwareAddress();

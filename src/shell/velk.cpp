@@ -1,6 +1,8 @@
 #include "velk.h"
 
 #include "bridge/devicecommands.h"
+#include "documents/checkedwrite.h"
+#include "shell/documentnotices.h"
 #include "bridge/documentcommands.h"
 #include "documents/documenthistory.h"
 #include "bridge/documenthistorycommands.h"
@@ -67,6 +69,12 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
 
     registerShortcuts();
     installEventFilter(this);
+    // The page hears of failed writes and of history changes; temporary files of writes that
+    // were killed midway go.
+    documents_.setNotices(DocumentNotices::forCache());
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/Resources/profiles"), false);
     // The page's minimise command writes the changed documents out first.
     if (auto handler = ClientHandler::instance())
         handler->setDocumentWriteOut([this] { flushDocuments(); });

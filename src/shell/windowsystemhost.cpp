@@ -22,12 +22,12 @@ QString WindowSystemHost::confText() const
     return appInstance ? appInstance->confText() : QString();
 }
 
-void WindowSystemHost::replaceConfText(const QString& text)
+bool WindowSystemHost::replaceConfText(const QString& text)
 {
     if (!appInstance)
-        return;
+        return false;
     appInstance->setConfText(text);
-    appInstance->writeConfText();
+    return appInstance->writeConfText();
 }
 
 bool WindowSystemHost::isShortcutRegistered(const QString& setting) const

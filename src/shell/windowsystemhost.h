@@ -13,7 +13,7 @@ public:
     QMap<QString, QString> confValues() const override;
     bool setConfValue(const QString& name, const QString& value) override;
     QString confText() const override;
-    void replaceConfText(const QString& text) override;
+    bool replaceConfText(const QString& text) override;
     bool isShortcutRegistered(const QString& setting) const override;
     bool registerShortcut(const QString& setting, const QString& keyText) override;
     QWidget* dialogParent() override;

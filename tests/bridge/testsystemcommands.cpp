@@ -46,10 +46,11 @@ public:
         return true;
     }
     QString confText() const override { return text; }
-    void replaceConfText(const QString& newText) override
+    bool replaceConfText(const QString& newText) override
     {
         text = newText;
         ++writes;
+        return true;
     }
     bool isShortcutRegistered(const QString& setting) const override
     {

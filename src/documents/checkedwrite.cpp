@@ -1,0 +1,68 @@
+#include "documents/checkedwrite.h"
+
+#include "log/cef_log.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+platform::FileOutcome CheckedWrite::replace(const QString& path, const QByteArray& bytes)
+{
+    const QString target = realFile(path);
+    const platform::FileOutcome outcome = platform::replaceFile(target, bytes);
+    if (!outcome.ok())
+        CEF_LOG_INFO(QStringLiteral("cannot write %1: %2 (%3)")
+                         .arg(target, outcome.error, reasonName(outcome.failure)));
+    return outcome;
+}
+
+QString CheckedWrite::realFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isSymLink())
+        return path;
+    // A link that leads nowhere yet is written where it leads.
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.symLinkTarget() : canonical;
+}
+
+QString CheckedWrite::reasonName(platform::FileFailure failure)
+{
+    switch (failure) {
+    case platform::FileFailure::None:
+        return QString();
+    case platform::FileFailure::NoSpace:
+        return QStringLiteral("noSpace");
+    case platform::FileFailure::IoError:
+        return QStringLiteral("ioError");
+    case platform::FileFailure::ReadOnly:
+        return QStringLiteral("readOnly");
+    case platform::FileFailure::Denied:
+        return QStringLiteral("denied");
+    case platform::FileFailure::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+int CheckedWrite::removeLeftovers(const QString& folder, bool recursive)
+{
+    // Names of this process's own writes carry its id; those may be under way right now.
+    const QString own = QLatin1Char('.') + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('-');
+    int removed = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString name = files.fileName();
+        if (!platform::isTemporaryName(name) || name.contains(own))
+            continue;
+        if (QFile::remove(path)) {
+            ++removed;
+            CEF_LOG_INFO(QStringLiteral("removed %1, left by a write that did not finish").arg(path));
+        }
+    }
+    return removed;
+}

@@ -1,0 +1,95 @@
+#include "platform/durablefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+FileOutcome failure(int code)
+{
+    FileOutcome outcome;
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        outcome.failure = FileFailure::NoSpace;
+        break;
+    case EIO:
+        outcome.failure = FileFailure::IoError;
+        break;
+    case EROFS:
+        outcome.failure = FileFailure::ReadOnly;
+        break;
+    case EACCES:
+    case EPERM:
+        outcome.failure = FileFailure::Denied;
+        break;
+    default:
+        outcome.failure = FileFailure::Other;
+        break;
+    }
+    outcome.error = QString::fromLocal8Bit(std::strerror(code));
+    return outcome;
+}
+
+FileOutcome writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errno);
+        }
+        if (written == 0)
+            return failure(ENOSPC);
+        data += written;
+        left -= written;
+    }
+    return FileOutcome::success();
+}
+
+} // namespace
+
+FileOutcome writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failure(errno);
+    FileOutcome outcome = writeAll(fd, bytes);
+    // fsync, not fdatasync: the new file's size must reach the disk with its bytes.
+    if (outcome.ok() && ::fsync(fd) != 0)
+        outcome = failure(errno);
+    if (::close(fd) != 0 && outcome.ok() && errno != EINTR)
+        outcome = failure(errno);
+    if (!outcome.ok())
+        ::unlink(name.constData());
+    return outcome;
+}
+
+FileOutcome renameOver(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return failure(errno);
+    // The rename is done; syncing the folder only makes it last through a power cut, so its
+    // failure does not undo the write.
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return FileOutcome::success();
+}
+
+} // namespace platform
