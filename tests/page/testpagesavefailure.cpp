@@ -32,11 +32,10 @@ private slots:
         QVERIFY(faults.set({"write /view/xml/ ENOSPC", "fsync /view/xml/ ENOSPC"}));
         QVERIFY(page.click("#nav [data-view=lighting]"));
         QVERIFY(page.click("#effect-choices [data-value=off]"));
-        QVERIFY2(page.waitFor("document.querySelector('#save-error')", 5000),
+        QVERIFY2(page.waitFor("document.querySelector('#save-error')?.dataset.reason === 'noSpace'", 5000),
                  qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
         const QString message = page.evaluate("document.querySelector('#save-error .toast-text').textContent").toString();
         QCOMPARE(message, QStringLiteral("The disk is full: your change is kept and will be saved when there is space."));
-        QCOMPARE(page.evaluate("document.querySelector('#save-error').dataset.reason").toString(), QStringLiteral("noSpace"));
         QVERIFY(!page.evaluate("document.querySelector('#toasts').textContent.includes('save xml failed')").toBool());
         session->screenshot(QStringLiteral("save-disk-full"));
         // The page keeps the change; the file is the one before it, whole.
