@@ -63,8 +63,13 @@ function failureOf(filePath, error) {
   lastReported = null;
   if (reported) return { ...reported, filePath };
   if (error && error.kind === 'timeout') return { filePath, reason: 'timeout', error: '' };
-  return { filePath, reason: 'other', error: (error && (error.text || error.message)) || '' };
+  // The answer's own text names a command ("save xml failed!"), which is no sentence for a user.
+  return { filePath, reason: 'other', error: '' };
 }
+
+// The reason of a failed write travels beside its answer and may come just after it.
+const REASON_GRACE_MS = 250;
+const reasonArrived = () => (lastReported ? Promise.resolve() : new Promise((resolve) => setTimeout(resolve, REASON_GRACE_MS)));
 
 // Writes the modified documents; resolves when they are on disk, rejects (after announcing the
 // failure) when they are not. `filePath` is the document the caller edited.
@@ -76,6 +81,7 @@ export async function save(filePath) {
     succeeded(filePath);
     return answer;
   } catch (error) {
+    if (error.kind === 'failure') await reasonArrived();
     failed(failureOf(filePath, error));
     throw error;
   }
@@ -89,6 +95,7 @@ export async function writeRequest(funcname, members) {
   try {
     return await request(funcname, members, { report: false });
   } catch (error) {
+    if (error.kind === 'failure') await reasonArrived();
     error.failure = failureOf(members.filePath, error);
     throw error;
   } finally {
