@@ -14,6 +14,9 @@
 
 namespace {
 
+// Saves of one document closer together than this are kept as one version.
+constexpr int kBurstMs = 2100;
+
 // A user's document: three modes, one named and one bound, a remapped key and a macro early on.
 QByteArray userDocument(const QByteArray& macroName = "Combo", bool withSystemSetting = true)
 {
@@ -194,6 +197,9 @@ void TestPageDocuments::historyRestoresWithOneClick()
     QVERIFY(page.click("#effect-choices [data-value=off]"));
     QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(historyFiles().size(), 1, 5000);
+    // Saves within a moment of each other are one version; the next change comes after that
+    // moment (the write above already happened), as a separate piece of work.
+    QTest::qWait(kBurstMs);
     QVERIFY(page.click("#nav [data-view=modes]"));
     QVERIFY(page.click("#mode-2-path"));
     QVERIFY(page.insertText("/usr/bin/zqa-game"));
