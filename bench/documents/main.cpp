@@ -4,6 +4,7 @@
 //
 //   bench_documents [rounds] [--dispatcher-only]
 //   bench_documents --history [rounds]     (historybench.h)
+//   bench_documents --store [rounds]       (storebench.h)
 //
 // (default 5 rounds; the page needs a display: run under tests/common/xvfb-test.sh).
 // --dispatcher-only sends the requests straight to the dispatcher, without page or display,
@@ -31,6 +32,7 @@
 // text and a parsed document kept count).
 
 #include "historybench.h"
+#include "storebench.h"
 #include "procstatus.h"
 #include "programpage.h"
 #include "stats.h"
@@ -275,13 +277,20 @@ int main(int argc, char** argv)
     int rounds = 5;
     bool dispatcherOnly = false;
     bool history = false;
+    bool store = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dispatcher-only") == 0)
             dispatcherOnly = true;
         else if (std::strcmp(argv[i], "--history") == 0)
             history = true;
+        else if (std::strcmp(argv[i], "--store") == 0)
+            store = true;
         else if (atoi(argv[i]) > 0)
             rounds = atoi(argv[i]);
+    }
+    if (store) {
+        QCoreApplication app(argc, argv);
+        return runStoreBench(rounds == 5 ? 60 : rounds, &profileDocument);
     }
     if (history) {
         QCoreApplication app(argc, argv);

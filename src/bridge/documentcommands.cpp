@@ -420,9 +420,10 @@ void DocumentCommands::saveXmlAs(const QVariantMap& args, const BridgeCallback& 
     xml_string_writer writer;
     exported.save(writer);
     // desFilePath comes from the page's save dialog: a complete path, taken as it is.
-    if (!ProfileExportFile::write(member(args, "desFilePath"),
-                                  QByteArray::fromStdString(writer.result))
-             .ok()) {
+    const platform::FileOutcome written = ProfileExportFile::write(
+        member(args, "desFilePath"), QByteArray::fromStdString(writer.result));
+    documents_.cache().reportWrite(member(args, "desFilePath"), written);
+    if (!written.ok()) {
         CEF_LOG_INFO(QStringLiteral("saveXmlAs cannot write %1").arg(member(args, "desFilePath")));
         bridge::answerFailure(callback, QStringLiteral("saveXmlAs desFilePath is failed!"));
         return;

@@ -21,8 +21,10 @@ QString isoTime(const QDateTime& time)
 
 class HistoryCommands {
 public:
-    HistoryCommands(DocumentCache& cache, const QString& applicationDir)
-        : cache_(cache), applicationDir_(applicationDir)
+    HistoryCommands(DocumentCache& cache, const QString& applicationDir,
+                    const QString& documentFolder)
+        : cache_(cache), applicationDir_(applicationDir),
+          documentFolder_(applicationDir + QLatin1Char('/') + documentFolder)
     {
     }
 
@@ -45,13 +47,14 @@ private:
 
     DocumentCache& cache_;
     QString applicationDir_;
+    QString documentFolder_;
 };
 
 QString HistoryCommands::document(const QVariantMap& args, const BridgeCallback& callback,
                                   const char* failure)
 {
     const QString path = applicationDir_ + args.value(QStringLiteral("filePath")).toString();
-    if (PageDocuments::isBelowFolder(path, applicationDir_ + QStringLiteral("/view/xml")))
+    if (PageDocuments::isBelowFolder(path, documentFolder_))
         return path;
     CEF_LOG_INFO(QStringLiteral("history of a file outside the page's documents refused: %1")
                      .arg(path));
@@ -170,9 +173,9 @@ using Method = void (HistoryCommands::*)(const QVariantMap&, const BridgeCallbac
 } // namespace
 
 void registerDocumentHistoryCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
-                                     const QString& applicationDir)
+                                     const QString& applicationDir, const QString& documentFolder)
 {
-    auto commands = std::make_shared<HistoryCommands>(cache, applicationDir);
+    auto commands = std::make_shared<HistoryCommands>(cache, applicationDir, documentFolder);
     const struct {
         const char* name;
         QStringList required;

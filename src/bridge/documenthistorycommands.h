@@ -9,12 +9,14 @@
 //   queryProfileHistory   filePath, version  the version's text
 //   keepProfileHistory    filePath           the name of the version now holding the file on
 //                                             disk ("" when there is no file)
-//   restoreProfileHistory filePath, version  "restoreProfileHistory success"; the document on
+//   restoreProfileHistory filePath, version  {"restored":<version>,"kept":<version holding the
+//                                             document as it was just before>}; the document on
 //                                             disk is the version byte for byte, and the cache
-//                                             holds it
+//                                             holds it. Restoring "kept" undoes it.
 //
-// Paths are page paths as for the document commands; one that leads outside the application
-// directory, or a version name that is none, is answered with the command's failure text.
+// Paths are page paths as for the document commands; only documents below documentFolder
+// (relative to the application directory: the page's "view/xml") have a history. Another
+// path, or a version name that is none, is answered with the command's failure text.
 
 #include <QString>
 
@@ -22,4 +24,5 @@ class BridgeDispatcher;
 class DocumentCache;
 
 void registerDocumentHistoryCommands(BridgeDispatcher& dispatcher, DocumentCache& cache,
-                                     const QString& applicationDir);
+                                     const QString& applicationDir,
+                                     const QString& documentFolder = QStringLiteral("view/xml"));

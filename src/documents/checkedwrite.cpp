@@ -10,6 +10,7 @@
 platform::FileOutcome CheckedWrite::replace(const QString& path, const QByteArray& bytes)
 {
     const QString target = realFile(path);
+    removeLeftoversOf(target);
     const platform::FileOutcome outcome = platform::replaceFile(target, bytes);
     if (!outcome.ok())
         CEF_LOG_INFO(QStringLiteral("cannot write %1: %2 (%3)")
@@ -46,11 +47,32 @@ QString CheckedWrite::reasonName(platform::FileFailure failure)
     return QStringLiteral("other");
 }
 
+void CheckedWrite::removeLeftoversOf(const QString& path)
+{
+    // Only the temporary files of this very file: the folder may be any folder of the user's.
+    const QFileInfo file(path);
+    const QString own = ownMarker();
+    const QDir folder = file.dir();
+    const QStringList found =
+        folder.entryList({QLatin1Char('.') + file.fileName() + QStringLiteral(".*.new")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : found) {
+        if (platform::isTemporaryName(name) && !name.contains(own)
+            && QFile::remove(folder.filePath(name)))
+            CEF_LOG_INFO(QStringLiteral("removed %1, left by a write that did not finish")
+                             .arg(folder.filePath(name)));
+    }
+}
+
+QString CheckedWrite::ownMarker()
+{
+    return QLatin1Char('.') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+}
+
 int CheckedWrite::removeLeftovers(const QString& folder, bool recursive)
 {
     // Names of this process's own writes carry its id; those may be under way right now.
-    const QString own = QLatin1Char('.') + QString::number(QCoreApplication::applicationPid())
-        + QLatin1Char('-');
+    const QString own = ownMarker();
     int removed = 0;
     QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
                        recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);

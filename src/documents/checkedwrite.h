@@ -3,7 +3,9 @@
 // every error checked where the system reports it, and the file is renamed over the old one.
 // The file on disk is always the old one or the new one, whole. A symbolic link is followed:
 // the file it leads to is replaced and the link stays a link. A failure is logged with the file
-// and the system's error and returned to the caller, who tells the user.
+// and the system's error and returned to the caller, who tells the user. The temporary file a
+// killed write left beside a file goes with the next write of that file, and those in the
+// program's own folders at start (removeLeftovers).
 //
 // No other code writes a user's file (documents, history, export files, the client
 // configuration).
@@ -27,4 +29,10 @@ public:
     // Removes the temporary files that writes of another process left in folder (and, when
     // recursive, in its sub-folders) when it was killed midway. The number removed.
     static int removeLeftovers(const QString& folder, bool recursive);
+
+private:
+    // Removes the temporary files that earlier, killed writes of path left beside it.
+    static void removeLeftoversOf(const QString& path);
+    // What the temporary names of this process's writes contain.
+    static QString ownMarker();
 };

@@ -7,6 +7,7 @@
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -120,6 +121,30 @@ bool DocumentCache::flushDocuments()
     return modifiedDocuments.isEmpty();
 }
 
+QStringList DocumentCache::writeOut(QStringList* unkept)
+{
+    QStringList kept;
+    if (flushDocuments())
+        return kept;
+    for (const QString& path : qAsConst(modifiedDocuments)) {
+        const std::string& text = utf8(path);
+        const std::optional<QString> version = DocumentHistory::keepUnsaved(
+            path, QByteArray::fromRawData(text.data(), int(text.size())));
+        CEF_LOG_INFO(version ? QStringLiteral("%1 could not be written at exit; its text is kept as "
+                                              "%2 in %3")
+                                   .arg(path, *version, DocumentHistory::folderOf(path))
+                             : QStringLiteral("%1 could not be written at exit, nor kept aside")
+                                   .arg(path));
+        if (version) {
+            kept.append(QFileInfo(path).fileName());
+            noteHistoryChanged(path);
+        } else if (unkept) {
+            unkept->append(QFileInfo(path).fileName());
+        }
+    }
+    return kept;
+}
+
 bool DocumentCache::flushDocument(const QString& path)
 {
     if (!modifiedDocuments.contains(path))
@@ -152,22 +177,19 @@ std::optional<QString> DocumentCache::write(const QString& path, const QByteArra
     // The version on disk gets its name in the history before anything replaces it.
     std::optional<QString> kept = QString();
     if (keepsHistory_) {
-        kept = DocumentHistory::keep(path, coalesce);
+        platform::FileOutcome failure;
+        kept = DocumentHistory::keep(path, coalesce, &failure);
         if (!kept) {
-            CEF_LOG_INFO(QStringLiteral("%1 not written: its old version cannot be kept").arg(path));
-            failed_.insert(path);
-            if (notices_.writeFailed)
-                notices_.writeFailed(path, {platform::FileFailure::Other,
-                                            QStringLiteral("the old version cannot be kept")});
+            CEF_LOG_INFO(QStringLiteral("%1 not written: its old version cannot be kept (%2)")
+                             .arg(path, failure.error));
+            reportWrite(path, failure);
             return std::nullopt;
         }
     }
     // The old document stays in place until the new one is complete on disk.
     const platform::FileOutcome outcome = CheckedWrite::replace(path, bytes);
     if (!outcome.ok()) {
-        failed_.insert(path);
-        if (notices_.writeFailed)
-            notices_.writeFailed(path, outcome);
+        reportWrite(path, outcome);
         return std::nullopt;
     }
     if (keepsHistory_) {
@@ -175,9 +197,19 @@ std::optional<QString> DocumentCache::write(const QString& path, const QByteArra
         DocumentHistory::prune(path);
         noteHistoryChanged(path);
     }
-    if (failed_.remove(path) && notices_.writeSucceeded)
-        notices_.writeSucceeded(path);
+    reportWrite(path, outcome);
     return kept;
+}
+
+void DocumentCache::reportWrite(const QString& path, const platform::FileOutcome& outcome)
+{
+    if (!outcome.ok()) {
+        failed_.insert(path);
+        if (notices_.writeFailed)
+            notices_.writeFailed(path, outcome);
+    } else if (failed_.remove(path) && notices_.writeSucceeded) {
+        notices_.writeSucceeded(path);
+    }
 }
 
 QMap<QString, QString> DocumentCache::documents() const

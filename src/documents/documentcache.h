@@ -15,6 +15,7 @@
 #include "platform/durablefile.h"
 
 #include <QList>
+#include <QStringList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -63,12 +64,19 @@ public:
     // the written ones leave the list. Returns false when any stays. Nothing happens while the
     // cache is empty.
     bool flushDocuments();
+    // The write-out at exit: flushDocuments, then the text of every document that could not be
+    // written is kept aside in its history as an unsaved version. The file names of the
+    // documents that stayed unwritten and were kept aside; unkept lists those not even kept.
+    QStringList writeOut(QStringList* unkept = nullptr);
     // The same for the one document at path (true when it is not modified).
     bool flushDocument(const QString& path);
     // Replaces the document at path with bytes (an old version's) and reads it again into the
     // cache. The file it replaces is kept even when it was written a moment ago; the name of
     // that kept version, or nothing on failure (the document and the cache are then as before).
     std::optional<QString> restore(const QString& path, const QByteArray& bytes);
+    // Tells the notices how a write of a user's file at path went (the cache's own writes do so
+    // themselves): a failure always, a success when the last write of path had failed.
+    void reportWrite(const QString& path, const platform::FileOutcome& outcome);
     // Tells the notices that the document's history changed.
     void noteHistoryChanged(const QString& path);
     // Whether writes keep the replaced versions (DocumentHistory); on unless switched off.

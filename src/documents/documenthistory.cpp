@@ -2,7 +2,6 @@
 
 #include "documents/checkedwrite.h"
 #include "log/cef_log.h"
-#include "platform/filecopy.h"
 #include "platform/filelink.h"
 
 #include <QDir>
@@ -82,6 +81,15 @@ DocumentHistory::Pin::~Pin()
         pinned().erase(pin);
 }
 
+namespace {
+int burstMs = DocumentHistory::kBurstMs;
+} // namespace
+
+void DocumentHistory::setBurstMs(int milliseconds)
+{
+    burstMs = milliseconds;
+}
+
 void DocumentHistory::noteWritten(const QString& documentPath)
 {
     const QString file = CheckedWrite::realFile(documentPath);
@@ -96,7 +104,7 @@ bool DocumentHistory::writtenMomentsAgo(const QString& path)
 {
     const auto record = written().constFind(path);
     if (record == written().cend() || !record->since.isValid()
-        || record->since.elapsed() >= kBurstMs)
+        || record->since.elapsed() >= burstMs)
         return false;
     const QFileInfo info(path);
     return info.lastModified() == record->modified && info.size() == record->size;
@@ -148,7 +156,8 @@ QString DocumentHistory::newName(const QString& folder, const QString& prefix)
     return name;
 }
 
-std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coalesce coalesce)
+std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coalesce coalesce,
+                                             platform::FileOutcome* failure)
 {
     // A link's version is a copy of the bytes it leads to, never a second link to the link.
     const QString file = CheckedWrite::realFile(documentPath);
@@ -157,6 +166,9 @@ std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coales
     const QString folder = folderOf(documentPath);
     if (!QDir().mkpath(folder)) {
         CEF_LOG_INFO(QStringLiteral("cannot create the history folder %1").arg(folder));
+        if (failure)
+            *failure = {platform::FileFailure::Other,
+                        QStringLiteral("the history folder cannot be made")};
         return std::nullopt;
     }
     const QStringList saved = names(folder, false);
@@ -167,9 +179,17 @@ std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coales
         return saved.isEmpty() ? QString() : saved.last();
     const QString name = newName(folder, QString());
     const QString target = folder + QLatin1Char('/') + name;
-    if (!platform::linkFile(file, target)
-        && platform::copyFileReplacing(file, target) != platform::CopyResult::Copied) {
+    if (platform::linkFile(file, target))
+        return name;
+    // Where the file system cannot link: a copy, through the checked write.
+    QFile source(file);
+    platform::FileOutcome copied{platform::FileFailure::Other, QStringLiteral("cannot be read")};
+    if (source.open(QIODevice::ReadOnly))
+        copied = CheckedWrite::replace(target, source.readAll());
+    if (!copied.ok()) {
         CEF_LOG_INFO(QStringLiteral("cannot keep %1 in its history").arg(documentPath));
+        if (failure)
+            *failure = copied;
         return std::nullopt;
     }
     return name;

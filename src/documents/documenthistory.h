@@ -21,6 +21,8 @@
 //
 // GUI thread only (the cache, the history commands and the exit write-out run there).
 
+#include "platform/durablefile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -51,11 +53,15 @@ public:
     // (the newest one when it is that very file already), the empty text when there is no file
     // to keep, nothing when it could not be kept.
     // With Coalesce::Never, a file written a moment ago is kept too.
+    // failure, when given, tells why a version could not be kept.
     static std::optional<QString> keep(const QString& documentPath,
-                                       Coalesce coalesce = Coalesce::Bursts);
+                                       Coalesce coalesce = Coalesce::Bursts,
+                                       platform::FileOutcome* failure = nullptr);
     // Tells the history that the program has just written the document (the start of the burst
     // rule above).
     static void noteWritten(const QString& documentPath);
+    // The burst window, kBurstMs unless set (0 keeps every replaced file).
+    static void setBurstMs(int milliseconds);
     // Keeps text that could not be written to documentPath as an unsaved version. Its name, or
     // nothing.
     static std::optional<QString> keepUnsaved(const QString& documentPath, const QByteArray& text);

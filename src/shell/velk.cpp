@@ -251,20 +251,9 @@ QString unsavedNoticeText(int language, const QStringList& kept)
 
 bool velk::writeOutAtExit()
 {
-    if (documents_.flushDocuments())
+    const QStringList kept = documents_.writeOut();
+    if (documents_.modified().isEmpty())
         return true;
-    QStringList kept;
-    for (const QString& path : documents_.modified()) {
-        const std::optional<QString> version =
-            DocumentHistory::keepUnsaved(path, QByteArray::fromStdString(documents_.utf8(path)));
-        CEF_LOG_INFO(version ? QStringLiteral("%1 could not be written at exit; its text is kept as "
-                                              "%2 in %3")
-                                   .arg(path, *version, DocumentHistory::folderOf(path))
-                             : QStringLiteral("%1 could not be written at exit, nor kept aside")
-                                   .arg(path));
-        if (version)
-            kept.append(QFileInfo(path).fileName());
-    }
     const QString language =
         appInstance ? appInstance->confValue(QStringLiteral("language")) : QString();
     unsavedNotice_ = unsavedNoticeText(UpdateTexts::languageIndex(language), kept);

@@ -4,6 +4,7 @@
 
 #include "bridge/documentcommands.h"
 #include "bridge/documenthistorycommands.h"
+#include "documents/documenthistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,11 @@ DocumentBridge::DocumentBridge()
                                    root() + QStringLiteral("outside.xml"));
     registerDocumentCommands(dispatcher_, cache, appDir(),
                              [this](int milliseconds) { doubleClickTimes.append(milliseconds); });
-    registerDocumentHistoryCommands(dispatcher_, cache, appDir());
+    // Every document of these fixtures has a history; the page's own folder rule is tested
+    // over the real layout (tests/documents). Each save keeps a version here: the rule that
+    // joins saves moments apart is tested apart.
+    registerDocumentHistoryCommands(dispatcher_, cache, appDir(), QString());
+    DocumentHistory::setBurstMs(0);
 }
 
 QString DocumentBridge::request(const QString& json)

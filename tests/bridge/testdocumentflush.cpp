@@ -1,5 +1,5 @@
-// Writing the cache out when it cannot finish: a file that cannot be written stops the write-out
-// with the files before it complete, the files after it untouched and the modified list whole;
+// Writing the cache out when it cannot finish: a file that cannot be written stays modified
+// while the files before and after it are written;
 // a process killed while writing leaves each document whole, old or new, and its history
 // holding whole, listed versions only.
 
@@ -67,10 +67,12 @@ void TestDocumentFlush::failedWriteOutKeepsWhatItHad()
     else
         QVERIFY(QDir().mkpath(blocked));
 
+    // The blocked file stays modified; the others are written all the same.
     QCOMPARE(bridge.request(R"({"funcname":"savexml"})"), QStringLiteral("failed:save xml failed!"));
     QCOMPARE(DocumentBridge::readFile(keys.at(0)), bridge.cache.text(keys.at(0)).toUtf8());
-    QCOMPARE(DocumentBridge::readFile(keys.at(2)), original);
-    QCOMPARE(bridge.cache.modified(), keys);
+    QCOMPARE(DocumentBridge::readFile(keys.at(2)), bridge.cache.text(keys.at(2)).toUtf8());
+    QVERIFY(DocumentBridge::readFile(keys.at(2)) != original);
+    QCOMPARE(bridge.cache.modified(), QList<QString>{keys.at(1)});
 
     QVERIFY(QFile::remove(blocked) || QDir(blocked).removeRecursively());
     QVERIFY(QDir().mkpath(bridge.path("sub")));

@@ -99,7 +99,9 @@ void TestDocumentHistory::restoreIsByteForByteAndUndoable()
 
     // An edit not yet saved is kept as a version of its own before the restore replaces it.
     QCOMPARE(bridge.request(setName("unsaved")), QStringLiteral("ok:modifyProfileEx success"));
-    QCOMPARE(bridge.request(restore(oldest)), QStringLiteral("ok:restoreProfileHistory success"));
+    const QString restored = bridge.request(restore(oldest));
+    QVERIFY2(restored.startsWith(QStringLiteral("ok:{\"restored\":\"%1\",\"kept\":").arg(oldest)),
+             qPrintable(restored));
     QCOMPARE(DocumentBridge::readFile(bridge.path("profile.xml")), original);
     QCOMPARE(bridge.request(json({{"funcname", "queryProfile"}, {"filePath", "profile.xml"},
                                   {"xpath", "/root/macro"}})),
@@ -117,8 +119,10 @@ void TestDocumentHistory::restoreIsByteForByteAndUndoable()
     QCOMPARE(bytesOf(versions.at(3)), original);
 
     // The restore itself is undone the same way.
-    QCOMPARE(bridge.request(restore(versions.at(0).toObject().value("version").toString())),
-             QStringLiteral("ok:restoreProfileHistory success"));
+    // The restore named the version that undoes it: the newest one.
+    const QString undo = versions.at(0).toObject().value("version").toString();
+    QCOMPARE(restored, QStringLiteral("ok:{\"restored\":\"%1\",\"kept\":\"%2\"}").arg(oldest, undo));
+    QVERIFY(bridge.request(restore(undo)).startsWith("ok:{\"restored\""));
     QVERIFY(DocumentBridge::readFile(bridge.path("profile.xml")).contains("<n v=\"unsaved\""));
     QCOMPARE(bytesOf(listed(bridge).at(0)), original);
 }
@@ -136,7 +140,7 @@ void TestDocumentHistory::unsavedTextIsListedApart()
     QCOMPARE(bridge.request(json({{"funcname", "queryProfileHistory"}, {"filePath", "profile.xml"},
                                   {"version", *name}})),
              QStringLiteral("ok:<root><kept/></root>"));
-    QCOMPARE(bridge.request(restore(*name)), QStringLiteral("ok:restoreProfileHistory success"));
+    QVERIFY(bridge.request(restore(*name)).startsWith("ok:{\"restored\""));
     QCOMPARE(DocumentBridge::readFile(document), QByteArray("<root><kept/></root>"));
 }
 

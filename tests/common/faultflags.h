@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 class FaultFlags {
 public:
     FaultFlags() : path_(folder_.filePath(QStringLiteral("faults"))) {}
@@ -40,8 +42,8 @@ public:
             return false;
         file.write(rules.join(QLatin1Char('\n')).toUtf8() + '\n');
         file.close();
-        QFile::remove(path_);
-        return QFile::rename(next, path_);
+        return std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path_).constData())
+            == 0;
     }
     bool clear() { return set({}); }
 

@@ -1,0 +1,101 @@
+// The program's document store in a process of its own, for tests that fail or kill its file
+// calls (tests/common/faultinject). It starts as the program does (temporary files left by a
+// killed write are removed), then carries out its arguments in order against the application
+// directory given first, printing one line for each:
+//
+//   {...}                a page request (document and history commands): "ok:<answer>",
+//                        "failed:<answer>" or "none"
+//   exit                 the write-out at exit: "unsaved:<file names kept aside>"
+//   write <path> <text>  the checked write of a file, as the client configuration and other
+//                        user's files use it: "ok" or "failed:<reason>:<error>"
+//   wait                 prints "waiting" and goes on once a line arrives on standard input
+//
+// Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
+// The log goes to web.log in the application directory.
+
+#include "bridge/bridgedispatcher.h"
+#include "bridge/documentcommands.h"
+#include "bridge/documenthistorycommands.h"
+#include "documents/checkedwrite.h"
+#include "documents/documentcache.h"
+#include "log/cef_log.h"
+
+#include "recordingcallback.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString answer(BridgeDispatcher& dispatcher, const QString& request)
+{
+    CefRefPtr<RecordingCallback> callback = new RecordingCallback;
+    dispatcher.handleRequest(request, callback.get());
+    if (callback->answers() == 0)
+        return QStringLiteral("none");
+    if (!callback->failures.isEmpty())
+        return QStringLiteral("failed:") + callback->failures.first().second;
+    return QStringLiteral("ok:") + callback->successes.first();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments().mid(1);
+    if (args.isEmpty())
+        return 2;
+    QString applicationDir = args.first();
+    if (!applicationDir.endsWith(QLatin1Char('/')))
+        applicationDir += QLatin1Char('/');
+    cef_set_log_file(applicationDir + QStringLiteral("web.log"));
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("Resources/profiles"), false);
+
+    DocumentCache cache;
+    DocumentCache::Notices notices;
+    notices.historyChanged = [](const QString& path) {
+        print(QStringLiteral("notice:profileHistoryChanged ") + path);
+    };
+    notices.writeFailed = [](const QString& path, const platform::FileOutcome& outcome) {
+        print(QStringLiteral("notice:documentWriteFailed %1 %2 %3")
+                  .arg(path, CheckedWrite::reasonName(outcome.failure), outcome.error));
+    };
+    notices.writeSucceeded = [](const QString& path) {
+        print(QStringLiteral("notice:documentWriteSucceeded ") + path);
+    };
+    cache.setNotices(notices);
+    BridgeDispatcher dispatcher;
+    registerDocumentCommands(dispatcher, cache, applicationDir, [](int) {});
+    registerDocumentHistoryCommands(dispatcher, cache, applicationDir);
+
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& step = args.at(i);
+        if (step == QLatin1String("exit")) {
+            print(QStringLiteral("unsaved:") + cache.writeOut().join(QLatin1Char(',')));
+        } else if (step == QLatin1String("write") && i + 2 < args.size()) {
+            const platform::FileOutcome outcome =
+                CheckedWrite::replace(args.at(i + 1), args.at(i + 2).toUtf8());
+            print(outcome.ok() ? QStringLiteral("ok")
+                               : QStringLiteral("failed:%1:%2")
+                                     .arg(CheckedWrite::reasonName(outcome.failure), outcome.error));
+            i += 2;
+        } else if (step == QLatin1String("wait")) {
+            print(QStringLiteral("waiting"));
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 3;
+        } else {
+            print(answer(dispatcher, step));
+        }
+    }
+    return 0;
+}
