@@ -9,7 +9,7 @@
 import { request, BridgeError } from './bridge.js';
 import { EFFECTS, POLLING_RATES, TOGGLES, MACRO_REPEAT } from './blocks.js';
 import { debounce } from './ui.js';
-import { save } from './saving.js';
+import { save, write } from './saving.js';
 import { dropInvalidCharacters, closeCutOffText, parseXml } from './recovery.js';
 
 export const FILE = 'view/xml/configuration.xml';
@@ -207,8 +207,9 @@ export async function restoreProfileText(mode, text) {
   return parseProfile(node, mode);
 }
 
+// A failed write is announced by saving.js with its reason (the page shows it).
 export function exportProfile(mode, path) {
-  return request('saveXmlAs', { srcFilePath: FILE, desFilePath: path, xpath: `/conf/profiles/profile[@mode='${mode}']` });
+  return write('saveXmlAs', { srcFilePath: FILE, desFilePath: path, xpath: `/conf/profiles/profile[@mode='${mode}']` }, path);
 }
 
 // Answered with a failure when the file is no exported profile (nothing is imported then).

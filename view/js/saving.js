@@ -59,7 +59,9 @@ function succeeded(filePath) {
 // The failure of a save answer: what native code reported just before it, else what the
 // answer itself says (no answer in time, or a native side that reports no reason).
 function failureOf(filePath, error) {
-  const reported = lastReported && (!lastReported.filePath || lastReported.filePath === filePath) ? lastReported : null;
+  // An export's reason names the file relative to the program; the writer knows it by its own path.
+  const reported = lastReported && (!lastReported.filePath || lastReported.filePath === filePath
+    || !isUserDocument(lastReported.filePath)) ? lastReported : null;
   lastReported = null;
   if (reported) return { ...reported, filePath };
   if (error && error.kind === 'timeout') return { filePath, reason: 'timeout', error: '' };
@@ -71,12 +73,12 @@ function failureOf(filePath, error) {
 const REASON_GRACE_MS = 250;
 const reasonArrived = () => (lastReported ? Promise.resolve() : new Promise((resolve) => setTimeout(resolve, REASON_GRACE_MS)));
 
-// Writes the modified documents; resolves when they are on disk, rejects (after announcing the
-// failure) when they are not. `filePath` is the document the caller edited.
-export async function save(filePath) {
+// A request that writes `filePath`; resolves when it is on disk, rejects (after announcing the
+// failure) when it is not.
+export async function write(funcname, members, filePath) {
   lastReported = null;
   try {
-    const answer = await request('savexml', {}, { report: false });
+    const answer = await request(funcname, members, { report: false });
     lastReported = null;
     succeeded(filePath);
     return answer;
@@ -86,6 +88,14 @@ export async function save(filePath) {
     throw error;
   }
 }
+
+// Writes the modified documents; `filePath` is the document the caller edited.
+export function save(filePath) {
+  return write('savexml', {}, filePath);
+}
+
+// The page's own documents and settings; other files (exports) are reported by their writer.
+export const isUserDocument = (filePath) => filePath.startsWith('view/xml/') || filePath === SETTINGS_FILE;
 
 // A request that writes a document and whose failure its caller reports (a restore): the
 // answer, or an error carrying `failure` ({ filePath, reason, error }) when it failed.
@@ -107,7 +117,7 @@ export function initSaving() {
   on('documentWriteFailed', (value) => {
     const failure = parseWriteFailure(value);
     lastReported = failure;
-    if (failure.filePath && !ownWrites) failed(failure);
+    if (isUserDocument(failure.filePath) && !ownWrites) failed(failure);
   });
   on('documentWriteSucceeded', (filePath) => succeeded(String(filePath)));
 }

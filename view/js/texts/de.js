@@ -278,4 +278,5 @@ export default {
   'history.restoreUndone': 'Rückgängig gemacht: Ihre Profile sind wie vor der Wiederherstellung.',
   'history.recovered.missing': 'Ihre Profildatei fehlte: Sie wurde aus den mitgelieferten Standardprofilen erstellt.',
   'history.error.notCreated': 'die Profildatei fehlt und konnte nicht erstellt werden.',
+  'save.fileFailed': 'Die Datei konnte nicht geschrieben werden: {reason}. Sonst wurde nichts geändert; versuchen Sie es erneut oder wählen Sie einen anderen Ordner.',
 };

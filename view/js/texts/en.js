@@ -280,4 +280,5 @@ export default {
   'history.restoreUndone': 'Undone: your profiles are as they were before the restore.',
   'history.recovered.missing': 'Your profile file was missing: it was created from the shipped default profiles.',
   'history.error.notCreated': 'the profile file is missing and could not be created.',
+  'save.fileFailed': 'The file could not be written: {reason}. Nothing else was changed; try again, or choose another folder.',
 };

@@ -278,4 +278,5 @@ export default {
   'history.restoreUndone': '元に戻しました。プロファイルは復元前の状態です。',
   'history.recovered.missing': 'プロファイルファイルがありませんでした。付属の既定プロファイルから作成しました。',
   'history.error.notCreated': 'プロファイルファイルがなく、作成もできませんでした。',
+  'save.fileFailed': 'ファイルを書き込めませんでした：{reason}。ほかには何も変更されていません。もう一度試すか、別のフォルダーを選んでください。',
 };

@@ -278,4 +278,5 @@ export default {
   'history.restoreUndone': '취소됨: 프로필이 복원 전 상태로 돌아갔습니다.',
   'history.recovered.missing': '프로필 파일이 없었습니다. 기본 제공 프로필로 새로 만들었습니다.',
   'history.error.notCreated': '프로필 파일이 없으며 만들 수 없었습니다.',
+  'save.fileFailed': '파일을 쓸 수 없었습니다: {reason}. 다른 것은 바뀌지 않았습니다. 다시 시도하거나 다른 폴더를 고르세요.',
 };

@@ -279,4 +279,5 @@ export default {
   'history.restoreUndone': '已復原：您的設定已回到還原之前的狀態。',
   'history.recovered.missing': '您的設定檔不存在：已依隨附的預設設定建立。',
   'history.error.notCreated': '設定檔不存在且無法建立。',
+  'save.fileFailed': '無法寫入該檔案：{reason}。其他內容皆未變更；請重試，或選擇其他資料夾。',
 };

@@ -278,4 +278,5 @@ export default {
   'history.restoreUndone': '已撤销：您的配置已回到恢复之前的状态。',
   'history.recovered.missing': '您的配置文件不存在：已根据随附的默认配置创建。',
   'history.error.notCreated': '配置文件不存在且无法创建。',
+  'save.fileFailed': '无法写入该文件：{reason}。其他内容均未更改；请重试，或选择其他文件夹。',
 };

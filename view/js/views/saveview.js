@@ -11,15 +11,19 @@ import { save, currentFailure, SETTINGS_FILE } from '../saving.js';
 const AUTO_RETRY_MS = 30000;
 const shown = new Map(); // filePath -> { node, timer }
 
-const idOf = (filePath) => (filePath === SETTINGS_FILE ? 'settings-save-error' : 'save-error');
+// 'document' (the profile document: Retry), 'settings' or 'file' (an export).
+function kindOf(filePath) {
+  if (filePath === SETTINGS_FILE) return 'settings';
+  return filePath.startsWith('view/xml/') ? 'document' : 'file';
+}
+
+const IDS = { document: 'save-error', settings: 'settings-save-error', file: 'file-save-error' };
 
 export function failureText(failure) {
-  if (failure.filePath === SETTINGS_FILE) {
-    const reason = failure.reason === 'other' || failure.reason === 'timeout'
-      ? failure.error || t('save.reason.other') : t(`save.reason.${failure.reason}`);
-    return t('save.settingsFailed', { reason });
-  }
-  return t(`save.failed.${failure.reason}`, { error: failure.error || t('save.reason.other') });
+  const kind = kindOf(failure.filePath);
+  if (kind === 'document') return t(`save.failed.${failure.reason}`, { error: failure.error || t('save.reason.other') });
+  const reason = failure.reason === 'other' && failure.error ? failure.error : t(`save.reason.${failure.reason}`);
+  return t(kind === 'settings' ? 'save.settingsFailed' : 'save.fileFailed', { reason });
 }
 
 function retry(filePath) {
@@ -34,9 +38,9 @@ function show(failure) {
     return;
   }
   if (entry) clearInterval(entry.timer); // the user closed the message; it comes back
-  const isDocument = failure.filePath !== SETTINGS_FILE;
+  const isDocument = kindOf(failure.filePath) === 'document';
   const node = toast(failureText(failure), 'error', null);
-  node.id = idOf(failure.filePath);
+  node.id = IDS[kindOf(failure.filePath)];
   node.dataset.reason = failure.reason;
   if (isDocument) {
     // Retry stays with the message (the message goes only when the write went through).
@@ -55,7 +59,8 @@ function clear(filePath, recovered) {
   clearInterval(entry.timer);
   const wasUp = entry.node.isConnected;
   entry.node.remove();
-  if (recovered && wasUp) toast(filePath === SETTINGS_FILE ? t('save.settingsSaved') : t('save.saved'));
+  const kind = kindOf(filePath);
+  if (recovered && wasUp && kind !== 'file') toast(kind === 'settings' ? t('save.settingsSaved') : t('save.saved'));
 }
 
 export function initSaveView() {
