@@ -7,6 +7,7 @@
 #include "pagesession.h"
 #include "zqa_test.h"
 
+#include <QFile>
 #include <QtTest>
 
 class TestPageSaveFailure : public QObject {
@@ -50,6 +51,39 @@ private slots:
         QVERIFY(session->documentOnDisk().contains("</conf>"));
         QVERIFY(page.waitFor("!document.querySelector('#save-error')", 5000));
         QVERIFY(page.waitFor("document.querySelector('#toasts').textContent.includes('Saved')", 5000));
+    }
+
+    // An export into a folder on a full disk: the page says the file could not be written and
+    // why; the same export once there is space writes the file and takes the message away.
+    void fullDiskDuringAnExport()
+    {
+        FaultFlags faults;
+        QVERIFY(faults.clear());
+        session = std::make_unique<PageSession>();
+        QVERIFY2(session->prepare(), qPrintable(session->error()));
+        session->setEnvironment("LD_PRELOAD", FaultFlags::library());
+        session->setEnvironment("ZQA_FAULTS", faults.path());
+        QVERIFY2(session->start(), qPrintable(session->error()));
+        DevToolsClient& page = session->page();
+        const QString exported = session->homePath("Documents/mode1");
+
+        QVERIFY(faults.set({"write /Documents/ ENOSPC", "fsync /Documents/ ENOSPC"}));
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-1-export"));
+        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY2(page.waitFor("document.querySelector('#file-save-error')", 5000),
+                 qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
+        QCOMPARE(page.evaluate("document.querySelector('#file-save-error .toast-text').textContent").toString(),
+                 QStringLiteral("The file could not be written: the disk is full. Nothing else was changed;"
+                                " try again, or choose another folder."));
+        QVERIFY(!page.evaluate("document.querySelector('#toasts').textContent.includes('is failed')").toBool());
+        QVERIFY(!QFile::exists(exported + ".pfd")); // no half-written export either
+
+        QVERIFY(faults.clear());
+        QVERIFY(page.click("#mode-1-export"));
+        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd") && QFile(exported + ".pfd").size() > 8, 5000);
+        QVERIFY(page.waitFor("!document.querySelector('#file-save-error')", 5000));
     }
 
 private:
