@@ -1,7 +1,8 @@
 // A full disk while the user changes the lighting on the real page: every write and fsync below
 // view/xml/ fails with ENOSPC (the fault-injection library preloaded into the program). The
 // document on disk stays the old one, whole; the page says in words what failed and what
-// happens next, keeps showing the change, and once there is space again Retry saves it.
+// happens next, keeps showing the change, and once there is space again Retry saves it. An
+// export onto a full disk is reported the same way, with its reason.
 
 #include "faultflags.h"
 #include "pagesession.h"
