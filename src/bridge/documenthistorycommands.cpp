@@ -137,9 +137,13 @@ void HistoryCommands::restore(const QVariantMap& args, const BridgeCallback& cal
         bridge::answerFailure(callback, QString::fromLatin1(failure));
         return;
     }
-    bridge::answerSuccess(callback, QString::fromUtf8(QJsonDocument(QJsonObject{
-                                                          {"restored", name}, {"kept", *kept}})
-                                                          .toJson(QJsonDocument::Compact)));
+    // Members in this order ("restored" first), as the page reads them.
+    const auto quoted = [](const QString& text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    };
+    bridge::answerSuccess(callback, QStringLiteral("{\"restored\":%1,\"kept\":%2}")
+                                        .arg(quoted(name), quoted(*kept)));
 }
 
 std::optional<QString> HistoryCommands::restoreVersion(const QString& document,

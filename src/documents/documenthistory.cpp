@@ -116,7 +116,8 @@ bool DocumentHistory::sameBytes(const QString& first, const QString& second)
     QFile b(second);
     if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
         return false;
-    constexpr qint64 kChunk = 1 << 20;
+    // Small pieces: versions of one document mostly differ early, and a difference ends it.
+    constexpr qint64 kChunk = 64 << 10;
     while (!a.atEnd()) {
         const QByteArray x = a.read(kChunk);
         if (x.isEmpty() || x != b.read(kChunk))

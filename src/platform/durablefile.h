@@ -30,8 +30,8 @@ struct FileOutcome {
 // failure nothing is left at path.
 FileOutcome writeNewFile(const QString& path, const QByteArray& bytes);
 
-// Renames from over to (replacing it in one step) and syncs the folder, so that the new name
-// survives a power cut.
+// Renames from over to, replacing it in one step. The folder is not synced (a journal commit
+// per save): after a power cut at that moment the name may hold the old file, whole.
 FileOutcome renameOver(const QString& from, const QString& to);
 
 // Both steps: writes bytes to a new file beside path and renames it over path, so path is

@@ -181,7 +181,8 @@ void TestDocumentCommands::commands_data()
     row("hex too few fillers", hex("//key[@index='0']", "0x10"), "ok:0x01,0x10,0x03,%");
     row("hex without code", hex("/root/macro", "0x10"), "ok:");
 
-    row("savexml before any document", R"({"funcname":"savexml"})", "none");
+    // Nothing to write is answered, so the page never waits for a save that cannot come.
+    row("savexml before any document", R"({"funcname":"savexml"})", "ok:save xml success");
     row("missing member", R"({"funcname":"modifyProfileEx","filePath":"profile.xml","xpath":"/root"})",
         "none", query(profile, "//light"), QStringLiteral("ok:") + kLights);
 }

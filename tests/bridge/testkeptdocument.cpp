@@ -174,10 +174,9 @@ void TestKeptDocument::requestsInAnyOrderAnswerTheCachedText()
                 expected[file + QString::number(k)] = expected[other + QString::number(k)];
             break;
         case 4: {
-            // With nothing cached yet there is nothing to write and the command stays silent.
-            const QString saved = bridge.cache.isEmpty() ? QStringLiteral("none")
-                                                         : QStringLiteral("ok:save xml success");
-            QVERIFY2(bridge.request(QStringLiteral(R"({"funcname":"savexml"})")) == saved,
+            // With nothing cached yet there is nothing to write, and that is answered too.
+            QVERIFY2(bridge.request(QStringLiteral(R"({"funcname":"savexml"})"))
+                         == QStringLiteral("ok:save xml success"),
                      qPrintable(where));
             break;
         }

@@ -8,6 +8,8 @@
 //   exit                 the write-out at exit: "unsaved:<file names kept aside>"
 //   write <path> <text>  the checked write of a file, as the client configuration and other
 //                        user's files use it: "ok" or "failed:<reason>:<error>"
+//   merge-conf <newer> <user's>  the Updater's merge of a newer conf.xml into the user's one, run
+//                        as a child: "ok" or "failed:<what it said>"
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
 //
 // Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
@@ -23,6 +25,7 @@
 #include "recordingcallback.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -87,6 +90,18 @@ int main(int argc, char** argv)
             print(outcome.ok() ? QStringLiteral("ok")
                                : QStringLiteral("failed:%1:%2")
                                      .arg(CheckedWrite::reasonName(outcome.failure), outcome.error));
+            i += 2;
+        } else if (step == QLatin1String("merge-conf") && i + 2 < args.size()) {
+            // The Updater's merge, as install.sh starts it: a child process meets the same faults.
+            QProcess updater;
+            updater.start(QStringLiteral(UPDATER_PATH),
+                          {QStringLiteral("-merge-conf"), args.at(i + 1), args.at(i + 2)});
+            updater.waitForFinished(60000);
+            const QString error = QString::fromUtf8(updater.readAllStandardError()).trimmed();
+            if (updater.exitStatus() == QProcess::CrashExit)
+                print(QStringLiteral("failed:killed"));
+            else
+                print(updater.exitCode() == 0 ? QStringLiteral("ok") : QStringLiteral("failed:") + error);
             i += 2;
         } else if (step == QLatin1String("wait")) {
             print(QStringLiteral("waiting"));

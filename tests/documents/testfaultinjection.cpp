@@ -26,7 +26,7 @@ void TestFaultInjection::ruleFailsItsCall_data()
     QTest::addColumn<QString>("answer");
     QTest::newRow("full disk") << "write target\\.xml ENOSPC" << "failed:noSpace";
     QTest::newRow("I/O error at fsync") << "fsync target\\.xml EIO" << "failed:ioError";
-    QTest::newRow("a rule on fdatasync leaves fsync alone") << "fdatasync target\\.xml EIO" << "ok";
+    QTest::newRow("a rule on another call leaves the write alone") << "unlink target\\.xml EIO" << "ok";
     QTest::newRow("rename refused") << "rename target\\.xml EACCES" << "failed:denied";
     QTest::newRow("read-only") << "open target\\.xml EROFS" << "failed:readOnly";
     QTest::newRow("another device") << "rename target\\.xml EXDEV" << "failed:other";

@@ -47,6 +47,7 @@ struct Point {
     QString target;        // the file written, relative to the root (%APP%, %ROOT% allowed)
     QString pattern;       // the paths the fault hits
     QStringList extraRules; // faults that hold in every row of the point
+    bool updater = false;  // run by the Updater, which tells its failures its own way
     bool history = false;  // the history's own files (link and unlink rows too); they are
                            // copied (links refused, as on a file system without them), so the
                            // write faults meet them
@@ -88,6 +89,11 @@ QList<Point> points()
          {QStringLiteral("write"), QStringLiteral("%APP%/Resources/profiles/conf.xml"),
           QStringLiteral("<root>\n\t<client language=\"de\" autoStart=\"true\"/>\n</root>\n")},
          QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"), {}},
+        {"Updater: conf.xml merge", {QStringLiteral("%NEWERCONF%")},
+         {QStringLiteral("merge-conf"), QStringLiteral("%ROOT%/newer-conf.xml"),
+          QStringLiteral("%APP%/Resources/profiles/conf.xml")},
+         QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"),
+         {}, true},
         {"history keep", {},
          {StoreFixture::request(QStringLiteral("keepProfileHistory"),
                                 {QStringLiteral("filePath"), QStringLiteral("view/xml/configuration.xml")})},
@@ -177,6 +183,11 @@ bool TestWriteFaults::prepare(StoreFixture& fixture, const Point& point, QString
     if (!fixture.isValid() || !QDir().mkpath(fixture.root() + QStringLiteral("exports")))
         return false;
     QStringList seed = point.seed;
+    if (seed.removeAll(QStringLiteral("%NEWERCONF%"))
+        && !StoreFixture::write(fixture.root() + QStringLiteral("newer-conf.xml"),
+                                "<root>\n\t<client language=\"en\" autoStart=\"false\" "
+                                "skin=\"dark\"/>\n</root>\n"))
+        return false;
     if (seed.removeAll(QStringLiteral("%SEED50%")) && !fixture.seedVersions(DocumentHistory::kKept))
         return false;
     if (!seed.isEmpty() && fixture.run(seed).exitCode != 0)
@@ -252,13 +263,14 @@ void TestWriteFaults::faultsAtEveryWritePoint()
             || all.startsWith(QLatin1String("failed:")) || all.contains(QRegularExpression(
                    QStringLiteral("(^|\\n)unsaved:[^\\n]+")))
             || all.contains(QLatin1String("notice:documentWriteFailed"));
-        if (onDisk == made && !reported) {
-            // The fault was absorbed (a link refused is a copy made instead): nothing to tell.
+        if (row.history && onDisk == made && !reported) {
+            // The history absorbed the fault (a version that could not be pruned stays, a link
+            // refused is a copy made instead): nothing is lost, nothing to tell.
         } else {
             QVERIFY2(reported, qPrintable(QStringLiteral("failure not reported: ") + all));
             // Where the fault hit the file itself, the caller learns why, and the log says which
             // file and which error.
-            if (!row.history) {
+            if (!row.history && !row.updater) {
                 QVERIFY2(all.contains(reason), qPrintable(all));
                 const QString log = QString::fromUtf8(StoreFixture::read(fixture.appDir() + "web.log"));
                 QVERIFY2(log.contains(QStringLiteral("cannot write ")) && log.contains(reason),

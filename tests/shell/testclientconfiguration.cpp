@@ -82,7 +82,7 @@ private slots:
         ClientConfiguration configuration(path);
         configuration.load();
         configuration.setText(QStringLiteral("<root>\n<client language=\"中文\"/>\n</root>\n"));
-        QVERIFY(configuration.writeText());
+        QVERIFY(configuration.writeText().ok());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QString("<root>\n<client language=\"中文\"/>\n</root>\n").toUtf8());

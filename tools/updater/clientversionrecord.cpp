@@ -1,7 +1,8 @@
 #include "clientversionrecord.h"
 
+#include "documents/checkedwrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -52,11 +53,10 @@ bool ClientVersionRecord::record()
     document.save(serialized, "\t", pugi::format_default | pugi::format_no_declaration,
                   pugi::encoding_utf8);
     const std::string bytes = serialized.str();
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly)
-        || output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !output.commit()) {
-        failure = QStringLiteral("cannot write %1").arg(path);
+    const platform::FileOutcome written =
+        CheckedWrite::replace(path, QByteArray::fromStdString(bytes));
+    if (!written.ok()) {
+        failure = QStringLiteral("cannot write %1: %2").arg(path, written.error);
         return false;
     }
     return true;

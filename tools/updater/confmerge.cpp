@@ -1,8 +1,9 @@
 #include "confmerge.h"
 
+#include "documents/checkedwrite.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -112,11 +113,12 @@ bool ConfMerge::mergeFile(const QString& newerPath, const QString& userPath, QSt
         return true;
     const QString kept = userPath + QLatin1Char('.')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
-    QSaveFile backup(kept);
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(*user) != user->size() || !backup.commit())
-        return fail(error, QStringLiteral("cannot keep '%1' as '%2'").arg(userPath, kept));
-    QSaveFile target(userPath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(*merged) != merged->size() || !target.commit())
-        return fail(error, QStringLiteral("cannot write '%1'").arg(userPath));
+    // The checked write: a full disk or an I/O error fails here instead of leaving an empty file.
+    const platform::FileOutcome backup = CheckedWrite::replace(kept, *user);
+    if (!backup.ok())
+        return fail(error, QStringLiteral("cannot keep '%1' as '%2': %3").arg(userPath, kept, backup.error));
+    const platform::FileOutcome target = CheckedWrite::replace(userPath, *merged);
+    if (!target.ok())
+        return fail(error, QStringLiteral("cannot write '%1': %2").arg(userPath, target.error));
     return true;
 }

@@ -67,8 +67,9 @@ FileOutcome writeNewFile(const QString& path, const QByteArray& bytes)
     if (fd < 0)
         return failure(errno);
     FileOutcome outcome = writeAll(fd, bytes);
-    // fsync, not fdatasync: the new file's size must reach the disk with its bytes.
-    if (outcome.ok() && ::fsync(fd) != 0)
+    // fdatasync also writes what reading the bytes back needs (the size); the rest of the
+    // file's metadata may follow later.
+    if (outcome.ok() && ::fdatasync(fd) != 0)
         outcome = failure(errno);
     if (::close(fd) != 0 && outcome.ok() && errno != EINTR)
         outcome = failure(errno);
@@ -81,14 +82,6 @@ FileOutcome renameOver(const QString& from, const QString& to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return failure(errno);
-    // The rename is done; syncing the folder only makes it last through a power cut, so its
-    // failure does not undo the write.
-    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
     return FileOutcome::success();
 }
 

@@ -252,6 +252,26 @@ static int descriptorFault(const char *family, const char *call, int fd)
     return faultFor(family, call, descriptorPath(fd, buffer, sizeof buffer));
 }
 
+/* An unnamed file made in a folder (O_TMPFILE, as QSaveFile does) is a file below the folder:
+ * it matches as "<folder>/". */
+static int openFault(const char *call, int dirfd, const char *path, int flags)
+{
+    if (inside || !path)
+        return 0;
+    char buffer[PATH_MAX * 2];
+    const char *absolute = absolutePath(dirfd, path, buffer, sizeof buffer);
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        if (absolute != buffer) {
+            snprintf(buffer, sizeof buffer, "%s", absolute);
+            absolute = buffer;
+        }
+        size_t length = strlen(buffer);
+        if (length + 1 < sizeof buffer && (length == 0 || buffer[length - 1] != '/'))
+            strcpy(buffer + length, "/");
+    }
+    return faultFor("open", call, absolute);
+}
+
 #define FAIL_WITH(action, failure) do { errno = (action); return (failure); } while (0)
 
 static mode_t modeArgument(int flags, va_list arguments)
@@ -269,7 +289,7 @@ static mode_t modeArgument(int flags, va_list arguments)
         static int (*real)(const char *, int, ...);                                         \
         if (!real)                                                                          \
             real = next(#name);                                                             \
-        int action = opensForWriting(flags) ? pathFault("open", #name, dirfd, path) : 0;           \
+        int action = opensForWriting(flags) ? openFault(#name, dirfd, path, flags) : 0;     \
         if (action)                                                                         \
             FAIL_WITH(action, -1);                                                          \
         return real(path, flags, mode);                                                     \
@@ -288,7 +308,7 @@ OPEN_AT(open64, AT_FDCWD)
         static int (*real)(int, const char *, int, ...);                                    \
         if (!real)                                                                          \
             real = next(#name);                                                             \
-        int action = opensForWriting(flags) ? pathFault("open", #name, dirfd, path) : 0;           \
+        int action = opensForWriting(flags) ? openFault(#name, dirfd, path, flags) : 0;     \
         if (action)                                                                         \
             FAIL_WITH(action, -1);                                                          \
         return real(dirfd, path, flags, mode);                                              \
