@@ -14,6 +14,9 @@
 
 namespace {
 
+// Saves of one document closer together than this are kept as one version.
+constexpr int kBurstMs = 2100;
+
 // A user's document: three modes, one named and one bound, a remapped key and a macro early on.
 QByteArray userDocument(const QByteArray& macroName = "Combo", bool withSystemSetting = true)
 {
@@ -76,6 +79,7 @@ private slots:
     void documentIsNeverDiscarded();
     void historyRestoresWithOneClick();
     void unsavedChangesAreOfferedAtNextStart();
+    void missingDocumentIsCreatedFromTheDefault();
 
 private:
     QList<QByteArray> historyFiles() const;
@@ -179,7 +183,8 @@ void TestPageDocuments::documentIsNeverDiscarded()
 }
 
 // Three changes saved; the History card lists them newest first with what changed, and its
-// Restore button puts the chosen version back byte for byte, itself listed afterwards.
+// Restore button (once confirmed) puts the chosen version back byte for byte, itself listed
+// afterwards.
 void TestPageDocuments::historyRestoresWithOneClick()
 {
     session = std::make_unique<PageSession>();
@@ -192,6 +197,9 @@ void TestPageDocuments::historyRestoresWithOneClick()
     QVERIFY(page.click("#effect-choices [data-value=off]"));
     QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(historyFiles().size(), 1, 5000);
+    // Saves within a moment of each other are one version; the next change comes after that
+    // moment (the write above already happened), as a separate piece of work.
+    QTest::qWait(kBurstMs);
     QVERIFY(page.click("#nav [data-view=modes]"));
     QVERIFY(page.click("#mode-2-path"));
     QVERIFY(page.insertText("/usr/bin/zqa-game"));
@@ -215,6 +223,9 @@ void TestPageDocuments::historyRestoresWithOneClick()
     while (page.evaluate("!!document.querySelector('.toast-close')").toBool())
         QVERIFY(page.click(".toast-close"));
     QVERIFY(page.click("#history-restore-1"));
+    // Restore asks first, with what it takes back.
+    QVERIFY(page.waitFor("document.querySelector('#history-confirm')", 5000));
+    QVERIFY(page.click("#history-confirm"));
     QTRY_COMPARE_WITH_TIMEOUT(session->documentOnDisk(), original, 5000);
     QVERIFY(page.waitFor("document.querySelectorAll('#history-list .history-entry').length === 3", 10000));
     QCOMPARE(historyFiles().last(), changed);
@@ -259,6 +270,23 @@ void TestPageDocuments::unsavedChangesAreOfferedAtNextStart()
     QVERIFY(page.waitFor("document.querySelector('#unsaved-restore')", 10000));
     QVERIFY(page.click("#unsaved-restore"));
     QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"off\""), 5000);
+}
+
+// No document at all: it is made from the shipped default at once (no wait for a read that is
+// never answered), and the page says so instead of offering a Retry that cannot succeed.
+void TestPageDocuments::missingDocumentIsCreatedFromTheDefault()
+{
+    session = std::make_unique<PageSession>();
+    QVERIFY2(session->prepare(), qPrintable(session->error()));
+    QVERIFY(QFile::remove(session->appPath("view/xml/configuration.xml")));
+    QVERIFY2(session->start(), qPrintable(session->error()));
+    DevToolsClient& page = session->page();
+    QCOMPARE(page.evaluate("document.documentElement.dataset.document").toString(), QStringLiteral("missing"));
+    QVERIFY(page.evaluate("!document.querySelector('#document-error')").toBool());
+    const QString notice = page.evaluate("document.querySelector('#document-notice').textContent").toString();
+    QVERIFY2(notice.contains("created from the shipped default"), qPrintable(notice));
+    QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mode index=\"1\""), 5000);
+    QVERIFY(session->documentOnDisk().trimmed().endsWith("</conf>"));
 }
 
 ZQA_TEST_CLASS(TestPageDocuments)

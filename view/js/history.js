@@ -1,10 +1,13 @@
 // The kept versions of the profile document (native code keeps the version every save
-// replaces): the list, what changed at each step in a few words, and restoring one. A restore
-// is a save too, so the version it replaces is listed and can be restored in turn.
+// replaces, one per burst of quick saves, never one identical to the newest): the list, what
+// changed at each step in a few words, what a restore would change, and restoring one. A
+// restore is a save too, so the version it replaces is listed and can be restored in turn
+// (that is the restore's Undo).
 
 import { request } from './bridge.js';
 import { FILE, readConf, documentHistory } from './profiles.js';
 import { parseXml } from './recovery.js';
+import { writeRequest } from './saving.js';
 
 const texts = new Map(); // version name -> its model, or null when it cannot be read
 
@@ -54,7 +57,71 @@ export function describeChange(before, after) {
     });
   }
   if (!same(before.mouse, after.mouse)) changes.push({ key: 'mouse' });
-  return changes.length ? changes : [{ key: 'none' }];
+  // Versions that differ only in what the page does not show (the file's layout, attributes
+  // of another program) are still versions; they are never called "no change".
+  return changes.length ? changes : [{ key: 'layout' }];
+}
+
+const keyOf = (key) => `${key.code}:${key.ext ? 1 : 0}`;
+
+// What a restore does to the document now: the items the current document has and the version
+// lacks ('removes'), those the version brings back ('adds') and those it sets otherwise
+// ('changes'). Items: { key: 'mapping', mode, mapping, profile } for one remapped key,
+// { key: 'macro', mode, name }, or a change item of describeChange.
+export function describeRestore(current, version) {
+  const result = { removes: [], adds: [], changes: [] };
+  if (!current || !version) {
+    result.changes.push({ key: 'unreadable' });
+    return result;
+  }
+  const modes = [...new Set([...current.modes, ...version.modes].map((m) => m.index))];
+  // The modes and their bindings first, then what each profile holds.
+  for (const mode of modes) {
+    const now = current.modes.find((m) => m.index === mode);
+    const then = version.modes.find((m) => m.index === mode);
+    if (!now || !then) {
+      (now ? result.removes : result.adds).push({ key: 'mode', mode });
+      continue;
+    }
+    if (now.bindingProcess !== then.bindingProcess) {
+      const item = { key: 'binding', mode };
+      if (!then.bindingProcess) result.removes.push(item);
+      else if (!now.bindingProcess) result.adds.push(item);
+      else result.changes.push(item);
+    }
+    if (now.name !== then.name) result.changes.push({ key: 'modeName', mode });
+    if (now.isDefault !== then.isDefault && then.isDefault) result.changes.push({ key: 'userMode', mode });
+  }
+  for (const mode of modes) {
+    const p = current.profiles.find((x) => x.mode === mode);
+    const q = version.profiles.find((x) => x.mode === mode);
+    if (!p || !q) continue;
+    ['lighting', 'performance'].forEach((part) => {
+      if (!same(p[part], q[part])) result.changes.push({ key: part, mode });
+    });
+    compareItems(p.keys, q.keys, keyOf, (mapping, profile) => ({ key: 'mapping', mode, mapping, profile }), p, q, result);
+    compareItems(p.macros, q.macros, (m) => m.slot, (macro) => ({ key: 'macro', mode, name: macro.name || String(macro.slot) }), p, q, result);
+  }
+  if (!same(current.mouse, version.mouse)) result.changes.push({ key: 'mouse' });
+  return result;
+}
+
+function compareItems(now, then, id, item, p, q, result) {
+  const ids = [...new Set([...now, ...then].map(id))];
+  for (const one of ids) {
+    const a = now.find((x) => id(x) === one);
+    const b = then.find((x) => id(x) === one);
+    if (!b) result.removes.push(item(a, p));
+    else if (!a) result.adds.push(item(b, q));
+    else if (!same(a, b)) result.changes.push(item(b, q));
+  }
+}
+
+export const restoreChangesNothing = (r) => !r.removes.length && !r.adds.length && !r.changes.length;
+
+// The model of a kept version, or null when it cannot be read.
+export function versionOf(version) {
+  return versionModel(version);
 }
 
 // The kept versions, newest first: { version, time (Date), size, unsaved, changes }. A saved
@@ -75,6 +142,15 @@ export async function listVersions(current) {
   return { document: history.document, entries: [...entries, ...unsaved].sort((a, b) => b.time - a.time) };
 }
 
-export function restoreVersion(version) {
-  return request('restoreProfileHistory', { filePath: FILE, version });
+// Puts a version back: { restored, kept } where `kept` is the version holding the document as
+// it was just before (restoring it undoes this restore; null when native code does not say).
+// A failure carries `failure` ({ reason, error }) from saving.js.
+export async function restoreVersion(version) {
+  const answer = await writeRequest('restoreProfileHistory', { filePath: FILE, version });
+  try {
+    const parsed = JSON.parse(answer);
+    return { restored: parsed.restored || version, kept: typeof parsed.kept === 'string' && parsed.kept ? parsed.kept : null };
+  } catch (error) {
+    return { restored: version, kept: null };
+  }
 }

@@ -7,7 +7,9 @@ import { setErrorReporter, available } from './bridge.js';
 import { applyTexts, t } from './i18n.js';
 import { state, emit, listen } from './state.js';
 import { toast, el } from './ui.js';
-import { loadDocument, onSaveFailure } from './profiles.js';
+import { loadDocument } from './profiles.js';
+import { initSaving } from './saving.js';
+import { initSaveView } from './views/saveview.js';
 import { initModes, chooseMode } from './modes.js';
 import { initDevices, onKeyboardReport, REPORT } from './devices.js';
 import { changeProfile } from './edit.js';
@@ -67,7 +69,8 @@ function initHiddenViews() {
 async function start() {
   performance.mark('modules-loaded');
   setErrorReporter(showBridgeError);
-  onSaveFailure((error) => toast(t('error.saveFailed', { text: error.text || error.message }), 'error'));
+  initSaving();
+  initSaveView();
   applyTexts();
   initTitlebar();
   initSidebar();

@@ -9,6 +9,7 @@
 import { request, BridgeError } from './bridge.js';
 import { EFFECTS, POLLING_RATES, TOGGLES, MACRO_REPEAT } from './blocks.js';
 import { debounce } from './ui.js';
+import { save, write } from './saving.js';
 import { dropInvalidCharacters, closeCutOffText, parseXml } from './recovery.js';
 
 export const FILE = 'view/xml/configuration.xml';
@@ -160,12 +161,9 @@ export function mouseXml(mouse) {
   return element('mouse', { speed: mouse.speed, scrollLines: mouse.scrollLines, doubleClick: mouse.doubleClick });
 }
 
-// A save that cannot write is reported through onSaveFailure (the page shows it).
-let saveFailure = () => {};
-export function onSaveFailure(report) {
-  saveFailure = report;
-}
-const saveSoon = debounce(() => request('savexml', {}, quiet).catch((error) => saveFailure(error)), SAVE_DELAY_MS);
+// A save that cannot write is announced by saving.js (the page shows it with Retry); the edit
+// stays in native code's cache and goes out with the next save that succeeds.
+const saveSoon = debounce(() => save(FILE).catch(() => {}), SAVE_DELAY_MS);
 
 function rewrite(xpath, subTree) {
   return request('modifyProfileEx', { filePath: FILE, xpath, subTreeString: subTree }).then((answer) => {
@@ -209,8 +207,9 @@ export async function restoreProfileText(mode, text) {
   return parseProfile(node, mode);
 }
 
+// A failed write is announced by saving.js with its reason (the page shows it).
 export function exportProfile(mode, path) {
-  return request('saveXmlAs', { srcFilePath: FILE, desFilePath: path, xpath: `/conf/profiles/profile[@mode='${mode}']` });
+  return write('saveXmlAs', { srcFilePath: FILE, desFilePath: path, xpath: `/conf/profiles/profile[@mode='${mode}']` }, path);
 }
 
 // Answered with a failure when the file is no exported profile (nothing is imported then).
@@ -231,7 +230,9 @@ export async function importProfile(mode, path) {
 //   'cutOff'     a document native code cannot parse: what can be read before the cut is
 //                written into the shipped default
 //   'foreign'    another root: the shipped default takes its place
-// The model then carries `recovery` = { kind, version } (the kept version's name).
+//   'missing'    no file at all: it is created from the shipped default
+// The model then carries `recovery` = { kind, version } (the kept version's name; none for a
+// missing file).
 
 const READ_TRIES = 3;
 const RETRY_PAUSE_MS = 400;
@@ -239,7 +240,7 @@ const RETRY_PAUSE_MS = 400;
 export class DocumentError extends Error {
   constructor(reason, text) {
     super(text);
-    this.reason = reason; // 'unanswered' | 'notKept' | 'unreadable'
+    this.reason = reason; // 'unanswered' | 'notKept' | 'unreadable' | 'notCreated'
     this.text = text;
   }
 }
@@ -347,7 +348,9 @@ async function repair(kind, conf) {
     await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE });
     if (salvaged) await writeModel(salvaged, defaults.modes.map((m) => m.index));
   }
-  await request('savexml');
+  // The repaired text is in the cache and the original in the history: a failed write is shown
+  // with Retry and does not stop the page.
+  await save(FILE).catch(() => {});
   return version;
 }
 
@@ -359,13 +362,25 @@ function classify(text) {
   return { kind: null, conf };
 }
 
+// A missing document is made from the shipped default (native code creates the file).
+async function createFromDefault() {
+  try {
+    await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE }, quiet);
+  } catch (error) {
+    throw new DocumentError('notCreated', error.text || error.message);
+  }
+  await save(FILE).catch(() => {});
+}
+
 // Reads the document (see above). Throws DocumentError when it cannot be read or kept.
 export async function loadDocument() {
-  const read = await readDocumentText();
+  // A missing file is never answered by queryProfile: the history says so at once.
+  const history = await documentHistory();
+  const read = history && history.document === null ? { missing: true } : await readDocumentText();
   let recovery = null;
   if (read.missing) {
-    await request('resetProfile', { srcFilePath: DEFAULT_FILE, desFilePath: FILE });
-    await request('savexml');
+    await createFromDefault();
+    recovery = { kind: 'missing' };
   } else {
     const { kind, conf } = read.unparsable ? { kind: 'cutOff' } : classify(read.text);
     if (kind) recovery = { kind, version: await repair(kind, conf) };
