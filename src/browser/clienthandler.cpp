@@ -24,7 +24,8 @@ int liveBrowsers = 0; // UI thread only
 const QStringList& eventNames()
 {
     static const QStringList names = {"devicesChanged", "macroItem", "currentPropChanged",
-                                      "navStateChanged", "onDeviceData", "onProcessChanged"};
+                                      "navStateChanged", "onDeviceData", "onProcessChanged",
+                                      "externalChange"};
     return names;
 }
 
@@ -344,6 +345,13 @@ void ClientHandler::onDeviceData(const QString& data)
 {
     auto message = CefProcessMessage::Create(QStringLiteral("onDeviceData"));
     message->GetArgumentList()->SetString(0, data);
+    sendEvent(message);
+}
+
+void ClientHandler::externalChange(const QString& json)
+{
+    auto message = CefProcessMessage::Create(QStringLiteral("externalChange"));
+    message->GetArgumentList()->SetString(0, json);
     sendEvent(message);
 }
 

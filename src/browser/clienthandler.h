@@ -79,6 +79,9 @@ public:
     void navStateChanged(bool canGoBack, bool canGoForward);
     void onDeviceData(const QString& data);
     void onProcessChanged(const QString& path, bool running);
+    // Another program changed something the page shows (a JSON object text; the page applies
+    // it to its profile as if the user had).
+    void externalChange(const QString& json);
 
     // The error page shown for a failed load.
     static QString errorPage(const QString& failedUrl, const QString& errorText, int errorCode);

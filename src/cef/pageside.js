@@ -8,7 +8,7 @@
   var QUERY_MESSAGE = 'cefQueryMsg';
   var CANCEL_MESSAGE = 'cefQueryMsgCancel';
   var EVENTS = ['devicesChanged', 'macroItem', 'currentPropChanged', 'navStateChanged',
-                'onDeviceData', 'onProcessChanged'];
+                'onDeviceData', 'onProcessChanged', 'externalChange'];
 
   // A number per document, so that answers meant for an earlier document are not taken.
   var contextId = Math.floor(Math.random() * 0x7fffffff);

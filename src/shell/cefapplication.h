@@ -11,6 +11,7 @@
 
 class ApplicationUpdateHost;
 class devices_handler;
+class ExternalLighting;
 class SingleInstance;
 class UpdateCheck;
 class velk;
@@ -41,6 +42,7 @@ public:
     velk* mainWindow() const { return mainWindow_; }
     bool startHidden() const { return startHidden_; }
     SingleInstance* singleInstance() const { return singleInstance_; }
+    ExternalLighting* externalLighting() const { return externalLighting_; }
 
     QMap<QString, QString> confValues() const { return configuration_.values(); }
     QString confValue(const QString& name) const { return configuration_.value(name); }
@@ -62,6 +64,7 @@ public slots:
 private:
     void loadClientConf();
     void showMainWindowOnRequest();
+    void startExternalLighting();
     void recoverInterruptedFirmwareUpdate();
     void showTrayMessage(const QString& title, const QString& text);
 
@@ -70,6 +73,7 @@ private:
     velk* mainWindow_ = nullptr;
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;
+    ExternalLighting* externalLighting_ = nullptr; // the running copy only
     ApplicationUpdateHost* updateHost_ = nullptr;
     UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;

@@ -19,6 +19,7 @@ import { initKeysView } from './views/keysview.js';
 import { initMacroView } from './views/macroview.js';
 import { initModesView } from './views/modesview.js';
 import { initSettingsView, loadConf } from './views/settingsview.js';
+import { initExternalChanges } from './external.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
@@ -68,6 +69,7 @@ async function start() {
   }
   listShown = new Promise((resolve) => listen('devices', resolve));
   onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
+  initExternalChanges();
   devices = initDevices(documentReady).catch(() => {});
   const conf = loadConf();
   const documentStarted = startWithDocument();

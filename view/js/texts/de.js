@@ -244,4 +244,13 @@ export default {
   'history.error.unreadable': 'die Profildatei kann nicht gelesen werden.',
   'modes.importRefused': 'Diese Datei ist kein exportiertes Profil; nichts wurde importiert.',
   'error.saveFailed': 'Ihre Änderungen konnten nicht gespeichert werden: {text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Anderen Programmen die Steuerung der Beleuchtung erlauben (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB und Werkzeuge, die sein SDK sprechen (Home Assistant, Skripte), können die Beleuchtung dann nur von diesem Computer aus einstellen.",
+  'openrgb.port': "Port",
+  'openrgb.listening': "Andere Programme verbinden sich mit 127.0.0.1, Port {port}.",
+  'openrgb.failed': "Andere Programme können sich nicht verbinden: Port {port} ließ sich nicht öffnen ({text}).",
+  'openrgb.badPort': "Der Port muss eine Zahl von 1024 bis 65535 sein.",
+  'openrgb.lightingBy': "Beleuchtung eingestellt vom OpenRGB-Client „{client}“",
+  'openrgb.unnamed': "ohne Namen",
 };

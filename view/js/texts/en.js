@@ -246,4 +246,13 @@ export default {
   'history.error.unreadable': 'the profile file cannot be read.',
   'modes.importRefused': 'This file is not an exported profile; nothing was imported.',
   'error.saveFailed': 'Your changes could not be saved to disk: {text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Let other programs control the lighting (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB and the tools that speak its SDK (Home Assistant, scripts) can then set the lighting from this computer only.",
+  'openrgb.port': "Port",
+  'openrgb.listening': "Other programs connect to 127.0.0.1 port {port}.",
+  'openrgb.failed': "Other programs cannot connect: port {port} could not be opened ({text}).",
+  'openrgb.badPort': "The port must be a number from 1024 to 65535.",
+  'openrgb.lightingBy': "Lighting set by OpenRGB client '{client}'",
+  'openrgb.unnamed': "without a name",
 };

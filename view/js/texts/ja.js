@@ -244,4 +244,13 @@ export default {
   'history.error.unreadable': 'プロファイルファイルを読み込めません。',
   'modes.importRefused': 'このファイルはエクスポートされたプロファイルではありません。何もインポートしていません。',
   'error.saveFailed': '変更をディスクに保存できませんでした：{text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "他のプログラムにライティングの制御を許可する（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB とその SDK に対応したツール（Home Assistant、スクリプト）が、このコンピューターからのみライティングを設定できます。",
+  'openrgb.port': "ポート",
+  'openrgb.listening': "他のプログラムは 127.0.0.1 のポート {port} に接続します。",
+  'openrgb.failed': "他のプログラムは接続できません：ポート {port} を開けませんでした（{text}）。",
+  'openrgb.badPort': "ポートは 1024 から 65535 までの数値にしてください。",
+  'openrgb.lightingBy': "OpenRGB クライアント「{client}」がライティングを設定しました",
+  'openrgb.unnamed': "名前なし",
 };

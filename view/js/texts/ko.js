@@ -244,4 +244,13 @@ export default {
   'history.error.unreadable': '프로필 파일을 읽을 수 없습니다.',
   'modes.importRefused': '이 파일은 내보낸 프로필이 아닙니다. 아무것도 가져오지 않았습니다.',
   'error.saveFailed': '변경 내용을 디스크에 저장하지 못했습니다: {text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "다른 프로그램이 조명을 제어하도록 허용 (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB와 그 SDK를 지원하는 도구(Home Assistant, 스크립트)가 이 컴퓨터에서만 조명을 설정할 수 있습니다.",
+  'openrgb.port': "포트",
+  'openrgb.listening': "다른 프로그램은 127.0.0.1 포트 {port}에 연결합니다.",
+  'openrgb.failed': "다른 프로그램이 연결할 수 없습니다: 포트 {port}을(를) 열 수 없습니다 ({text}).",
+  'openrgb.badPort': "포트는 1024에서 65535 사이의 숫자여야 합니다.",
+  'openrgb.lightingBy': "OpenRGB 클라이언트 '{client}'이(가) 조명을 설정함",
+  'openrgb.unnamed': "이름 없음",
 };

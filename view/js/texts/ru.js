@@ -244,4 +244,13 @@ export default {
   'history.error.unreadable': 'файл профилей не удаётся прочитать.',
   'modes.importRefused': 'Этот файл не является экспортированным профилем; ничего не импортировано.',
   'error.saveFailed': 'Не удалось сохранить изменения на диск: {text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Разрешить другим программам управлять подсветкой (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB и программы, поддерживающие его SDK (Home Assistant, скрипты), смогут менять подсветку только с этого компьютера.",
+  'openrgb.port': "Порт",
+  'openrgb.listening': "Другие программы подключаются к 127.0.0.1, порт {port}.",
+  'openrgb.failed': "Другие программы не могут подключиться: не удалось открыть порт {port} ({text}).",
+  'openrgb.badPort': "Порт должен быть числом от 1024 до 65535.",
+  'openrgb.lightingBy': "Подсветку установил клиент OpenRGB «{client}»",
+  'openrgb.unnamed': "без имени",
 };

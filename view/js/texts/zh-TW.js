@@ -245,4 +245,13 @@ export default {
   'history.error.unreadable': '無法讀取設定檔。',
   'modes.importRefused': '此檔案不是匯出的設定，未匯入任何內容。',
   'error.saveFailed': '變更未能儲存到磁碟：{text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "允許其他程式控制燈光（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB 及支援其 SDK 的工具（Home Assistant、指令碼）只能從本機設定燈光。",
+  'openrgb.port': "連接埠",
+  'openrgb.listening': "其他程式連線到 127.0.0.1 連接埠 {port}。",
+  'openrgb.failed': "其他程式無法連線：無法開啟連接埠 {port}（{text}）。",
+  'openrgb.badPort': "連接埠必須是 1024 到 65535 之間的數字。",
+  'openrgb.lightingBy': "燈光由 OpenRGB 用戶端「{client}」設定",
+  'openrgb.unnamed': "未命名",
 };

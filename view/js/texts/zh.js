@@ -244,4 +244,13 @@ export default {
   'history.error.unreadable': '无法读取配置文件。',
   'modes.importRefused': '此文件不是导出的配置，未导入任何内容。',
   'error.saveFailed': '更改未能保存到磁盘：{text}',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "允许其他程序控制灯光（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB 及支持其 SDK 的工具（Home Assistant、脚本）只能从本机设置灯光。",
+  'openrgb.port': "端口",
+  'openrgb.listening': "其他程序连接到 127.0.0.1 端口 {port}。",
+  'openrgb.failed': "其他程序无法连接：无法打开端口 {port}（{text}）。",
+  'openrgb.badPort': "端口必须是 1024 到 65535 之间的数字。",
+  'openrgb.lightingBy': "灯光由 OpenRGB 客户端“{client}”设置",
+  'openrgb.unnamed': "未命名",
 };
