@@ -2,7 +2,7 @@
 // a switch and the port, with what the program reported about them.
 
 import { request } from '../bridge.js';
-import { state } from '../state.js';
+import { state, emit } from '../state.js';
 import { t } from '../i18n.js';
 import { el, card, field, reportError, toast } from '../ui.js';
 
@@ -13,6 +13,7 @@ const validPort = (text) => /^\d{4,5}$/.test(text) && Number(text) >= 1024 && Nu
 async function setConf(confKey, confValue) {
   await request('setConf', { confKey, confValue });
   if (state.conf) state.conf[confKey] = confValue;
+  emit('conf'); // the program's word on the server may have come before this answer
 }
 
 function statusLine(on, port) {
