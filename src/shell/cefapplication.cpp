@@ -10,6 +10,7 @@
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
 #include "shell/applicationupdatehost.h"
+#include "shell/commandlineservice.h"
 #include "shell/externallighting.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
@@ -158,6 +159,14 @@ void cefApplication::startShell()
     connect(singleInstance_, &SingleInstance::showRequested, this,
             &cefApplication::showMainWindowOnRequest);
     connect(singleInstance_, &SingleInstance::quitRequested, this, [] { requestQuit(); });
+    commandLineService_ = new CommandLineService(
+        [](const QString& json) {
+            if (auto handler = ClientHandler::instance())
+                handler->externalChange(json);
+        },
+        this);
+    connect(singleInstance_, &SingleInstance::commandLineRequested, commandLineService_,
+            &CommandLineService::request);
     connect(singleInstance_, &SingleInstance::runningInstanceFound, this, [](quint64 processId) {
         platform::activateWindowOfProcess(
             processId, QRegularExpression(QStringLiteral("^velk(\\s*\\(\\d+\\))?$")));

@@ -11,6 +11,7 @@
 
 class ApplicationUpdateHost;
 class devices_handler;
+class CommandLineService;
 class ExternalLighting;
 class SingleInstance;
 class UpdateCheck;
@@ -43,6 +44,7 @@ public:
     bool startHidden() const { return startHidden_; }
     SingleInstance* singleInstance() const { return singleInstance_; }
     ExternalLighting* externalLighting() const { return externalLighting_; }
+    CommandLineService* commandLineService() const { return commandLineService_; }
 
     QMap<QString, QString> confValues() const { return configuration_.values(); }
     QString confValue(const QString& name) const { return configuration_.value(name); }
@@ -74,6 +76,7 @@ private:
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;
     ExternalLighting* externalLighting_ = nullptr; // the running copy only
+    CommandLineService* commandLineService_ = nullptr;
     ApplicationUpdateHost* updateHost_ = nullptr;
     UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;

@@ -19,7 +19,7 @@ import { initKeysView } from './views/keysview.js';
 import { initMacroView } from './views/macroview.js';
 import { initModesView } from './views/modesview.js';
 import { initSettingsView, loadConf } from './views/settingsview.js';
-import { initExternalChanges } from './external.js';
+import { initExternalChanges, commandLineReady } from './external.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
@@ -95,6 +95,7 @@ async function startWithDocument() {
   initModes();
   emit('document');
   documentKnown(true);
+  commandLineReady();
   await Promise.race([listShown, devices]);
   initHiddenViews();
   performance.mark('views-built');

@@ -253,4 +253,7 @@ export default {
   'openrgb.badPort': "Der Port muss eine Zahl von 1024 bis 65535 sein.",
   'openrgb.lightingBy': "Beleuchtung eingestellt vom OpenRGB-Client „{client}“",
   'openrgb.unnamed': "ohne Namen",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — von der Befehlszeile für „{command}“",
+  'commandLine.mode': "Modus {mode} von der Befehlszeile gewählt",
 };

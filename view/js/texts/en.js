@@ -255,4 +255,7 @@ export default {
   'openrgb.badPort': "The port must be a number from 1024 to 65535.",
   'openrgb.lightingBy': "Lighting set by OpenRGB client '{client}'",
   'openrgb.unnamed': "without a name",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — by the command line for '{command}'",
+  'commandLine.mode': "Mode {mode} chosen by the command line",
 };

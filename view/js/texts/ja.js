@@ -253,4 +253,7 @@ export default {
   'openrgb.badPort': "ポートは 1024 から 65535 までの数値にしてください。",
   'openrgb.lightingBy': "OpenRGB クライアント「{client}」がライティングを設定しました",
   'openrgb.unnamed': "名前なし",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — コマンドラインが「{command}」のために設定",
+  'commandLine.mode': "コマンドラインがモード {mode} を選びました",
 };

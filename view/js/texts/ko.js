@@ -253,4 +253,7 @@ export default {
   'openrgb.badPort': "포트는 1024에서 65535 사이의 숫자여야 합니다.",
   'openrgb.lightingBy': "OpenRGB 클라이언트 '{client}'이(가) 조명을 설정함",
   'openrgb.unnamed': "이름 없음",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 명령줄이 '{command}'을(를) 위해 설정",
+  'commandLine.mode': "명령줄이 모드 {mode}을(를) 선택함",
 };

@@ -253,4 +253,7 @@ export default {
   'openrgb.badPort': "Порт должен быть числом от 1024 до 65535.",
   'openrgb.lightingBy': "Подсветку установил клиент OpenRGB «{client}»",
   'openrgb.unnamed': "без имени",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — из командной строки для «{command}»",
+  'commandLine.mode': "Режим {mode} выбран из командной строки",
 };

@@ -254,4 +254,7 @@ export default {
   'openrgb.badPort': "連接埠必須是 1024 到 65535 之間的數字。",
   'openrgb.lightingBy': "燈光由 OpenRGB 用戶端「{client}」設定",
   'openrgb.unnamed': "未命名",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 由命令列為「{command}」設定",
+  'commandLine.mode': "命令列選擇了模式 {mode}",
 };

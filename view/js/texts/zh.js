@@ -253,4 +253,7 @@ export default {
   'openrgb.badPort': "端口必须是 1024 到 65535 之间的数字。",
   'openrgb.lightingBy': "灯光由 OpenRGB 客户端“{client}”设置",
   'openrgb.unnamed': "未命名",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 由命令行为“{command}”设置",
+  'commandLine.mode': "命令行选择了模式 {mode}",
 };
