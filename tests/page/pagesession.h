@@ -33,6 +33,12 @@ public:
     bool restart();
 
     DevToolsClient& page() { return devtools; }
+    // Runs the program's command line (velk with arguments) in the program's environment and
+    // waits for it; its exit code (-1 when it did not end in time), output and error output.
+    int commandLine(const QStringList& arguments, QByteArray* output = nullptr,
+                    QByteArray* errors = nullptr) const;
+    // The same, started and left running; the caller owns the process.
+    QProcess* startCommandLine(const QStringList& arguments) const;
     QString appPath(const QString& relative) const;
     QString homePath(const QString& relative) const;
 
