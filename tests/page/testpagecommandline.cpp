@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(now.value("userMode").toInt(), 2);
         QCOMPARE(now.value("reason").toObject().value("kind").toString(), QStringLiteral("user"));
         QCOMPARE(now.value("keyboards").toArray().first().toObject().value("name").toString(), QStringLiteral("ZQA300"));
-        QVERIFY(now.value("pid").toInteger() > 0);
+        QVERIFY(now.value("pid").toVariant().toLongLong() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("index=\"2\" name=\"\" bindingProcess=\"\" default=\"true\""), 5000);
     }
 
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(session->commandLine({"--mode", "2"}), 0);
         const QJsonObject now = status();
         QCOMPARE(now.value("mode").toInt(), 2);
-        const qint64 pid = now.value("pid").toInteger();
+        const qint64 pid = now.value("pid").toVariant().toLongLong();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGTERM);
         for (int i = 0; i < 100 && ::kill(pid_t(pid), 0) == 0; ++i)
