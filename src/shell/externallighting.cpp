@@ -7,14 +7,18 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cstring>
 
 ExternalLighting::ExternalLighting(devices_handler& devices, DeviceTable deviceTable,
                                    PageEvent toPage, QObject* parent)
     : QObject(parent), devices_(devices), deviceTable_(std::move(deviceTable)),
-      toPage_(std::move(toPage))
+      toPage_(std::move(toPage)), pageTimer_(new QTimer(this))
 {
+    pageTimer_->setSingleShot(true);
+    pageTimer_->setInterval(kPageIntervalMs);
+    connect(pageTimer_, &QTimer::timeout, this, &ExternalLighting::sendPendingLighting);
 }
 
 ExternalLighting::~ExternalLighting() = default;
@@ -109,12 +113,23 @@ void ExternalLighting::setLighting(const QString& hardwareId, const KeyboardLigh
     if (!written)
         CEF_LOG_INFO(QStringLiteral("OpenRGB client '%1': the keyboard did not take the lighting")
                          .arg(clientName));
-    tellPage({{QStringLiteral("type"), QStringLiteral("lighting")},
-              {QStringLiteral("by"), QStringLiteral("openrgb")},
-              {QStringLiteral("client"), clientName},
-              {QStringLiteral("save"), save},
-              {QStringLiteral("written"), written},
-              {QStringLiteral("lighting"), lighting.toJson()}});
+    pendingLighting_ = {{QStringLiteral("type"), QStringLiteral("lighting")},
+                        {QStringLiteral("by"), QStringLiteral("openrgb")},
+                        {QStringLiteral("client"), clientName},
+                        {QStringLiteral("save"), save},
+                        {QStringLiteral("written"), written},
+                        {QStringLiteral("lighting"), lighting.toJson()}};
+    if (!pageTimer_->isActive())
+        sendPendingLighting();
+}
+
+void ExternalLighting::sendPendingLighting()
+{
+    if (pendingLighting_.isEmpty())
+        return;
+    tellPage(pendingLighting_);
+    pendingLighting_ = QJsonObject();
+    pageTimer_->start();
 }
 
 void ExternalLighting::devicesChanged()

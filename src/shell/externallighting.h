@@ -20,11 +20,15 @@
 
 class devices_handler;
 class OpenRgbServer;
+class QTimer;
 
 class ExternalLighting : public QObject, public LightingTarget {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 6742;
+    // Effect engines stream colours many times a second: the keyboard gets each at once, the
+    // page (and so the profile document and its history) the latest at most this often.
+    static constexpr int kPageIntervalMs = 1000;
 
     using DeviceTable = std::function<QMap<QString, DeviceEntry>()>;
     using PageEvent = std::function<void(const QString& json)>;
@@ -51,10 +55,13 @@ public slots:
 
 private:
     void tellPage(const QJsonObject& event);
+    void sendPendingLighting();
 
     devices_handler& devices_;
     DeviceTable deviceTable_;
     PageEvent toPage_;
     std::unique_ptr<OpenRgbServer> server_;
     QJsonObject serverState_;
+    QJsonObject pendingLighting_; // the latest change the page has not heard yet
+    QTimer* pageTimer_ = nullptr;
 };
