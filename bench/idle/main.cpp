@@ -1,6 +1,9 @@
 // CPU used by the idle program with the simulated keyboard against a bare QWebEngineView
 // showing the same page, over the same minute, each counted with all of its helper processes
 // (renderer, GPU, zygote) from /proc. The program's threads that used any CPU are listed.
+// A second copy of the program runs with the OpenRGB SDK server switched on and one client
+// connected and idle; for both copies the threads and the listening TCP ports are counted
+// (the server is off by default: no port, no thread).
 //
 //   bench_idle [seconds [settle]]   (default 60 s measured after 15 s to settle; needs a display:
 //                                    run under tests/common/xvfb-test.sh)
@@ -14,6 +17,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
@@ -82,6 +88,52 @@ void start(QProcess& process, const QString& program, const QStringList& argumen
     process.waitForStarted();
 }
 
+// The TCP ports pid listens on, from its socket descriptors and /proc/net/tcp{,6}.
+QList<int> listeningPorts(qint64 pid)
+{
+    QSet<QString> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128] = {};
+        const ssize_t n = readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target,
+                                   sizeof target - 1);
+        const QString text = n > 0 ? QString::fromLatin1(target, int(n)) : QString();
+        if (text.startsWith(QLatin1String("socket:[")))
+            inodes.insert(text.mid(8, text.size() - 9));
+    }
+    QList<int> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n').mid(1)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && fields.at(3) == "0A" && inodes.contains(QString::fromLatin1(fields.at(9))))
+                ports << fields.at(1).split(':').value(1).toInt(nullptr, 16);
+        }
+    }
+    return ports;
+}
+
+int threadCount(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+QString portList(const QList<int>& ports)
+{
+    QStringList texts;
+    for (int port : ports)
+        texts << QString::number(port);
+    return texts.isEmpty() ? QStringLiteral("none") : texts.join(QStringLiteral(", "));
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
 double percentOfCore(qint64 ticks, int seconds)
 {
     return 100.0 * double(ticks) / double(procstatus::ticksPerSecond()) / seconds;
@@ -107,25 +159,57 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The same files with the OpenRGB server switched on.
+    QTemporaryDir serverAppDir;
+    QTemporaryDir serverTemp;
+    for (const char* part : {"velk", "libdc.so", "view", "Resources"}) {
+        if (!copyTree(built + QLatin1Char('/') + QLatin1String(part),
+                      serverAppDir.filePath(QLatin1String(part)))) {
+            std::fprintf(stderr, "bench_idle: cannot copy %s from %s\n", part, qPrintable(built));
+            return 1;
+        }
+    }
+    const quint16 port = freePort();
+    {
+        QFile conf(serverAppDir.filePath(QStringLiteral("Resources/profiles/conf.xml")));
+        QByteArray text = conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+        conf.close();
+        text.replace("openrgbServer=\"false\" openrgbPort=\"6742\"",
+                     QStringLiteral("openrgbServer=\"true\" openrgbPort=\"%1\"").arg(port).toUtf8());
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) || conf.write(text) != text.size()) {
+            std::fprintf(stderr, "bench_idle: cannot switch the server on\n");
+            return 1;
+        }
+    }
     QProcess program;
     QProcess bare;
+    QProcess serving;
     start(program, appDir.filePath(QStringLiteral("velk")), {}, programTemp.path());
+    start(serving, serverAppDir.filePath(QStringLiteral("velk")), {}, serverTemp.path());
     start(bare, QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bareview"),
           {appDir.filePath(QStringLiteral("view/index.html"))}, bareTemp.path());
     QThread::sleep(ulong(settle));
-    if (program.state() != QProcess::Running || bare.state() != QProcess::Running) {
+    // One client connected and idle, as OpenRGB in client mode stays.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    const bool connected = client.waitForConnected(5000);
+    if (program.state() != QProcess::Running || bare.state() != QProcess::Running
+        || serving.state() != QProcess::Running) {
         std::fprintf(stderr, "bench_idle: a process ended before the measurement\n");
         return 1;
     }
 
     const QList<qint64> programTree = procstatus::processTree(program.processId());
     const QList<qint64> bareTree = procstatus::processTree(bare.processId());
+    const QList<qint64> servingTree = procstatus::processTree(serving.processId());
+    const qint64 servingBefore = treeTicks(servingTree);
     const qint64 programBefore = treeTicks(programTree);
     const qint64 bareBefore = treeTicks(bareTree);
     const QMap<QString, qint64> threadsBefore = threadTimes(program.processId());
     QThread::sleep(ulong(seconds));
     const qint64 programTicks = treeTicks(programTree) - programBefore;
     const qint64 bareTicks = treeTicks(bareTree) - bareBefore;
+    const qint64 servingTicks = treeTicks(servingTree) - servingBefore;
     const QMap<QString, qint64> threadsAfter = threadTimes(program.processId());
 
     std::printf("idle CPU over %d s (after %d s to settle), with all helper processes:\n", seconds,
@@ -134,6 +218,13 @@ int main(int argc, char** argv)
                 percentOfCore(programTicks, seconds), int(programTree.size()));
     std::printf("  bare QWebEngineView, same page      %5.2f %% of a core (%d processes)\n",
                 percentOfCore(bareTicks, seconds), int(bareTree.size()));
+    std::printf("  program, OpenRGB server on, 1 client %5.2f %% of a core (%d processes)\n",
+                percentOfCore(servingTicks, seconds), int(servingTree.size()));
+    std::printf("  server off: %d threads, listening on TCP %s\n", threadCount(program.processId()),
+                qPrintable(portList(listeningPorts(program.processId()))));
+    std::printf("  server on:  %d threads, listening on TCP %s (port %d, client %s)\n",
+                threadCount(serving.processId()), qPrintable(portList(listeningPorts(serving.processId()))),
+                port, connected ? "connected" : "NOT connected");
     std::printf("  goal: the program under 0.3 %% of a core\n  busiest threads of the program:\n");
     QList<QPair<qint64, QString>> busiest;
     for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
@@ -145,7 +236,9 @@ int main(int argc, char** argv)
     }
     program.kill();
     bare.kill();
+    serving.kill();
     program.waitForFinished();
     bare.waitForFinished();
+    serving.waitForFinished();
     return 0;
 }

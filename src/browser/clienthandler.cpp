@@ -26,7 +26,7 @@ const QStringList& eventNames()
     static const QStringList names = {"devicesChanged", "macroItem", "currentPropChanged",
                                       "navStateChanged", "onDeviceData", "onProcessChanged",
                                       "profileHistoryChanged", "documentWriteFailed",
-                                      "documentWriteSucceeded"};
+                                      "documentWriteSucceeded", "externalChange"};
     return names;
 }
 
@@ -346,6 +346,13 @@ void ClientHandler::onDeviceData(const QString& data)
 {
     auto message = CefProcessMessage::Create(QStringLiteral("onDeviceData"));
     message->GetArgumentList()->SetString(0, data);
+    sendEvent(message);
+}
+
+void ClientHandler::externalChange(const QString& json)
+{
+    auto message = CefProcessMessage::Create(QStringLiteral("externalChange"));
+    message->GetArgumentList()->SetString(0, json);
     sendEvent(message);
 }
 

@@ -82,6 +82,9 @@ public:
     // The store's news about the user's files, with one text argument: "profileHistoryChanged"
     // and "documentWriteSucceeded" (the file's page path), "documentWriteFailed" (a JSON text).
     void documentEvent(const QString& name, const QString& argument);
+    // Another program changed something the page shows (a JSON object text; the page applies
+    // it to its profile as if the user had).
+    void externalChange(const QString& json);
 
     // The error page shown for a failed load.
     static QString errorPage(const QString& failedUrl, const QString& errorText, int errorCode);

@@ -9,7 +9,7 @@
   var CANCEL_MESSAGE = 'cefQueryMsgCancel';
   var EVENTS = ['devicesChanged', 'macroItem', 'currentPropChanged', 'navStateChanged',
                 'onDeviceData', 'onProcessChanged', 'profileHistoryChanged',
-                'documentWriteFailed', 'documentWriteSucceeded'];
+                'documentWriteFailed', 'documentWriteSucceeded', 'externalChange'];
 
   // A number per document, so that answers meant for an earlier document are not taken.
   var contextId = Math.floor(Math.random() * 0x7fffffff);

@@ -1,6 +1,7 @@
 #include "cefapplication.h"
 
 #include "browser/clienthandler.h"
+#include "browser/velkwebview.h"
 #include "log/cef_log.h"
 #include "crash/crashhandler.h"
 #include "device/devices_handler.h"
@@ -10,6 +11,8 @@
 #include "platform/terminationrequest.h"
 #include "shell/applicationupdatehost.h"
 #include "shell/documentnotices.h"
+#include "shell/commandlineservice.h"
+#include "shell/externallighting.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
 #include "tray/systemtray.h"
@@ -78,6 +81,8 @@ cefApplication::~cefApplication()
     updateHost_ = nullptr;
     delete mainWindow_;
     mainWindow_ = nullptr;
+    delete externalLighting_; // reads and writes the keyboards through devices_
+    externalLighting_ = nullptr;
     delete devices_;
     devices_ = nullptr;
     if (appInstance == this)
@@ -109,7 +114,11 @@ void cefApplication::loadClientConf()
 
 bool cefApplication::setConfValue(const QString& name, const QString& value)
 {
-    return configuration_.setValue(name, value);
+    if (!configuration_.setValue(name, value))
+        return false;
+    if (externalLighting_ && name.startsWith(QLatin1String("openrgb")))
+        externalLighting_->applySettings(configuration_.values());
+    return true;
 }
 
 bool cefApplication::writeConfText()
@@ -170,6 +179,14 @@ void cefApplication::startShell()
         if (mainWindow_)
             mainWindow_->showMouseConf();
     });
+    commandLineService_ = new CommandLineService(
+        [](const QString& json) {
+            if (auto handler = ClientHandler::instance())
+                handler->externalChange(json);
+        },
+        this);
+    connect(singleInstance_, &SingleInstance::commandLineRequested, commandLineService_,
+            &CommandLineService::request);
     connect(singleInstance_, &SingleInstance::runningInstanceFound, this, [this](quint64 processId) {
         // The pop-up toggles itself; the main window stays where it is.
         if (togglePopup_)
@@ -195,12 +212,32 @@ void cefApplication::createMainWindow()
     if (auto handler = ClientHandler::instance())
         handler->SetMainHwnd(mainWindow_->winId());
     mainWindow_->setupTray();
+    startExternalLighting();
     if (!startHidden_)
         mainWindow_->show();
     checkUpdate(false);
     CEF_LOG_INFO(QStringLiteral("mainwindow show!"));
     // After start-up has finished: the recovery waits for the keyboard in the event loop.
     QTimer::singleShot(0, this, &cefApplication::recoverInterruptedFirmwareUpdate);
+}
+
+// Only the running copy serves other programs; the server itself starts only when the
+// settings ask for it.
+void cefApplication::startExternalLighting()
+{
+    externalLighting_ = new ExternalLighting(
+        *devices_, [this] { return deviceTable_; },
+        [](const QString& json) {
+            if (auto handler = ClientHandler::instance())
+                handler->externalChange(json);
+        },
+        this);
+    connect(devices_, &devices_handler::devicesChanged, externalLighting_,
+            &ExternalLighting::devicesChanged);
+    externalLighting_->applySettings(confValues());
+    if (mainWindow_ && mainWindow_->webView())
+        connect(mainWindow_->webView(), &VelkWebView::loadFinished, externalLighting_,
+                &ExternalLighting::tellServerState);
 }
 
 QString cefApplication::updateServiceUrl() const

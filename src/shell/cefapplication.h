@@ -11,6 +11,8 @@
 
 class ApplicationUpdateHost;
 class devices_handler;
+class CommandLineService;
+class ExternalLighting;
 class SingleInstance;
 class UpdateCheck;
 class velk;
@@ -41,6 +43,8 @@ public:
     velk* mainWindow() const { return mainWindow_; }
     bool startHidden() const { return startHidden_; }
     SingleInstance* singleInstance() const { return singleInstance_; }
+    ExternalLighting* externalLighting() const { return externalLighting_; }
+    CommandLineService* commandLineService() const { return commandLineService_; }
 
     QMap<QString, QString> confValues() const { return configuration_.values(); }
     QString confValue(const QString& name) const { return configuration_.value(name); }
@@ -66,6 +70,7 @@ public slots:
 private:
     void loadClientConf();
     void showMainWindowOnRequest();
+    void startExternalLighting();
     void recoverInterruptedFirmwareUpdate();
     void showTrayMessage(const QString& title, const QString& text);
 
@@ -74,6 +79,8 @@ private:
     velk* mainWindow_ = nullptr;
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;
+    ExternalLighting* externalLighting_ = nullptr; // the running copy only
+    CommandLineService* commandLineService_ = nullptr;
     ApplicationUpdateHost* updateHost_ = nullptr;
     UpdateCheck* updateCheck_ = nullptr;
     bool startHidden_ = false;

@@ -6,8 +6,11 @@
 #include "log/cef_log.h"
 #include "platform/runtimefolders.h"
 #include "shell/cefapplication.h"
+#include "shell/commandline.h"
+#include "shell/commandlineclient.h"
 #include "update/updaterhandoff.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -30,6 +33,15 @@ CefSettings runtimeSettings()
 
 int runProgram(int argc, char** argv)
 {
+    // A request from a script or a game launcher: it talks to the running copy and ends.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (CommandLine::isRequest(arguments)) {
+        QCoreApplication application(argc, argv);
+        return CommandLineClient::run(arguments);
+    }
+
     CefMainArgs mainArgs(argc, argv);
     CefRefPtr<ClientApp> clientApp = new ClientApp;
     const int exitCode = CefExecuteProcess(mainArgs, clientApp.get(), nullptr);

@@ -151,9 +151,10 @@ void SingleInstance::newInstanceConnected()
     }
 }
 
-QList<QByteArray> SingleInstance::takeCommands(QByteArray& buffer,
-                                               const std::function<void()>& onShow,
-                                               const std::function<void()>& onTogglePopup)
+QList<QByteArray> SingleInstance::takeCommands(
+    QByteArray& buffer, const std::function<void()>& onShow,
+    const std::function<void()>& onTogglePopup,
+    const std::function<void(const QByteArray& json)>& onCommandLine)
 {
     QList<QByteArray> replies;
     const QString text = QString::fromLocal8Bit(buffer);
@@ -166,7 +167,10 @@ QList<QByteArray> SingleInstance::takeCommands(QByteArray& buffer,
     int lastEnd = -1;
     while (end >= 0) {
         const QString segment = text.mid(start, end - start);
-        if (segment.startsWith(QLatin1String("CMD:"))) {
+        if (segment.startsWith(QLatin1String("CMD:cli:"))) {
+            if (onCommandLine)
+                onCommandLine(QByteArray::fromBase64(segment.mid(8).toLatin1()));
+        } else if (segment.startsWith(QLatin1String("CMD:"))) {
             if (segment.mid(4) == QLatin1String("show") && onShow)
                 onShow();
             else if (segment.mid(4) == QLatin1String("togglePopup") && onTogglePopup)
@@ -187,9 +191,11 @@ void SingleInstance::readClients()
         client.second.append(client.first->readAll());
         if (client.second.isEmpty())
             continue;
-        const QList<QByteArray> replies =
-            takeCommands(client.second, [this] { emit showRequested(); },
-                         [this] { emit togglePopupRequested(); });
+        QLocalSocket* socket = client.first;
+        const QList<QByteArray> replies = takeCommands(
+            client.second, [this] { emit showRequested(); },
+            [this] { emit togglePopupRequested(); },
+            [this, socket](const QByteArray& json) { emit commandLineRequested(socket, json); });
         for (const QByteArray& reply : replies)
             client.first->write(reply);
     }

@@ -33,9 +33,13 @@ public:
     int clientCount() const { return clients.size(); }
 
     // Replies to the complete command segments of buffer, calls onShow for each "show" (and
-    // onTogglePopup for each "togglePopup"), and leaves the unfinished rest in buffer.
-    static QList<QByteArray> takeCommands(QByteArray& buffer, const std::function<void()>& onShow,
-                                          const std::function<void()>& onTogglePopup = {});
+    // onTogglePopup for each "togglePopup"), and leaves the unfinished rest in buffer. A command
+    // line's request ("cli:" and its Base64 JSON) goes to onCommandLine decoded and gets its
+    // answer later, not "RES:".
+    static QList<QByteArray> takeCommands(
+        QByteArray& buffer, const std::function<void()>& onShow,
+        const std::function<void()>& onTogglePopup = {},
+        const std::function<void(const QByteArray& json)>& onCommandLine = {});
     // The running instance's process id from a reply buffer; 0 when none can be read.
     static quint64 replyProcessId(const QString& replyBuffer);
     // This user's server name.
@@ -49,6 +53,8 @@ signals:
     void becameRunningInstance();
     void showRequested();
     void togglePopupRequested();
+    // A command line's request came from socket; the answer is written to that socket.
+    void commandLineRequested(QLocalSocket* socket, const QByteArray& json);
     void quitRequested();
     // The second copy read the running instance's process id.
     void runningInstanceFound(quint64 processId);

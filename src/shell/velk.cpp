@@ -21,6 +21,7 @@
 #include "platform/session.h"
 #include "platform/trayhost.h"
 #include "shell/cefapplication.h"
+#include "shell/commandlineservice.h"
 #include "shell/popwidget.h"
 #include "shell/windowedges.h"
 #include "shell/windowsystemhost.h"
@@ -33,6 +34,8 @@
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPalette>
 #include <QResizeEvent>
 #include <iterator>
@@ -140,6 +143,15 @@ void velk::registerCommands()
                                    step.value(2).toString(), step.value(3).toString());
         },
         this);
+    // The page's answers to the command line's requests (CommandLineService).
+    dispatcher_.add(QStringLiteral("externalAnswer"), {QStringLiteral("id")},
+                    [](const QString&, const QVariantMap& args, BridgeCallback callback) {
+                        if (appInstance && appInstance->commandLineService())
+                            appInstance->commandLineService()->pageAnswered(
+                                args.value(QStringLiteral("id")).toString(),
+                                QJsonDocument::fromJson(args.value(QStringLiteral("answer")).toString().toUtf8()).object());
+                        bridge::answerSuccess(callback, QStringLiteral("externalAnswer"));
+                    });
     registerDocumentCommands(dispatcher_, documents_,
                              QCoreApplication::applicationDirPath() + QLatin1Char('/'),
                              [this](int milliseconds) { doubleClickTime_.apply(milliseconds); });

@@ -109,6 +109,31 @@ bool PageSession::restart()
     return start();
 }
 
+QProcess* PageSession::startCommandLine(const QStringList& arguments) const
+{
+    auto* tool = new QProcess;
+    tool->setProcessEnvironment(program->environment());
+    tool->setWorkingDirectory(home->path());
+    tool->start(appPath("velk"), arguments);
+    return tool;
+}
+
+int PageSession::commandLine(const QStringList& arguments, QByteArray* output, QByteArray* errors) const
+{
+    std::unique_ptr<QProcess> started(startCommandLine(arguments));
+    QProcess& tool = *started;
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = tool.readAllStandardOutput();
+    if (errors)
+        *errors = tool.readAllStandardError();
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
 QByteArray PageSession::devsim(const QStringList& arguments) const
 {
     QProcess tool;

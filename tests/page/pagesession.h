@@ -35,6 +35,12 @@ public:
     DevToolsClient& page() { return devtools; }
     // The loopback port of the running program's remote debugging.
     int debuggingPort() const;
+    // Runs the program's command line (velk with arguments) in the program's environment and
+    // waits for it; its exit code (-1 when it did not end in time), output and error output.
+    int commandLine(const QStringList& arguments, QByteArray* output = nullptr,
+                    QByteArray* errors = nullptr) const;
+    // The same, started and left running; the caller owns the process.
+    QProcess* startCommandLine(const QStringList& arguments) const;
     QString appPath(const QString& relative) const;
     QString homePath(const QString& relative) const;
 

@@ -94,10 +94,8 @@ bool ProgramFixture::simulator(const QStringList& arguments) const
            && ctl.exitCode() == 0;
 }
 
-QProcess* ProgramFixture::start(const QStringList& arguments, const QString& tempDir)
+QProcessEnvironment ProgramFixture::environment(const QString& tempDir) const
 {
-    debuggingPort_ = freeLoopbackPort();
-    auto* process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tempDir.isEmpty() ? tempDir_.path() : tempDir);
     // The instance socket and the browser cache of a copy of its own, whatever the session has.
@@ -108,7 +106,14 @@ QProcess* ProgramFixture::start(const QStringList& arguments, const QString& tem
                        QStringLiteral("127.0.0.1:%1").arg(debuggingPort_));
     for (auto it = environment_.cbegin(); it != environment_.cend(); ++it)
         environment.insert(it.key(), it.value());
-    process->setProcessEnvironment(environment);
+    return environment;
+}
+
+QProcess* ProgramFixture::start(const QStringList& arguments, const QString& tempDir)
+{
+    debuggingPort_ = freeLoopbackPort();
+    auto* process = new QProcess;
+    process->setProcessEnvironment(environment(tempDir));
     process->setWorkingDirectory(appDir_);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());

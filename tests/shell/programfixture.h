@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ public:
     // The loopback port of the last started program's remote debugging.
     int debuggingPort() const { return debuggingPort_; }
 
+    // The environment the program is started with.
+    QProcessEnvironment environment(const QString& tempDir = QString()) const;
     // Starts the program; tempDir replaces the program's temporary folder when given.
     QProcess* start(const QStringList& arguments = {}, const QString& tempDir = QString());
     QByteArray log() const;

@@ -22,6 +22,7 @@ import { initKeysView } from './views/keysview.js';
 import { initMacroView } from './views/macroview.js';
 import { initModesView } from './views/modesview.js';
 import { initSettingsView, loadConf } from './views/settingsview.js';
+import { initExternalChanges, commandLineReady } from './external.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
@@ -96,6 +97,7 @@ async function start() {
   });
   listShown = new Promise((resolve) => listen('devices', resolve));
   onKeyboardReport((report) => { if (state.doc) adoptKeyboardReport(report); });
+  initExternalChanges();
   devices = initDevices(documentReady).catch(() => {});
   const conf = loadConf();
   const documentStarted = startWithDocument();
@@ -121,6 +123,7 @@ async function startWithDocument() {
   initModes();
   emit('document');
   documentKnown(true);
+  commandLineReady();
   await Promise.race([listShown, devices]);
   initHiddenViews();
   performance.mark('views-built');

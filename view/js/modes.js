@@ -7,7 +7,9 @@ import { state, emit, activeProfile, modeOf } from './state.js';
 import { applyProfile } from './keyboard.js';
 import { saveModes } from './profiles.js';
 
-const running = new Map(); // mode index -> { path, since }
+// Bound programs by mode index, and modes held by the command line by hold id:
+// key -> { index, path, since, commandLine }
+const running = new Map();
 
 function activate(index, reason) {
   const sameReason = (state.reason && state.reason.path) === (reason && reason.path);
@@ -20,20 +22,36 @@ function activate(index, reason) {
 
 function latestRunning() {
   let latest = null;
-  running.forEach((entry, index) => {
-    if (!latest || entry.since >= latest.since) latest = { index, ...entry };
+  running.forEach((entry) => {
+    if (!latest || entry.since >= latest.since) latest = entry;
   });
   return latest;
+}
+
+function activateLatest() {
+  const latest = latestRunning();
+  return latest ? activate(latest.index, { path: latest.path, since: latest.since, commandLine: !!latest.commandLine })
+    : activate(state.userMode, null);
 }
 
 export function processChanged(index, isRunning) {
   const mode = modeOf(String(index));
   if (!mode) return Promise.resolve();
-  if (isRunning) running.set(mode.index, { path: mode.bindingProcess, since: new Date() });
+  if (isRunning) running.set(mode.index, { index: mode.index, path: mode.bindingProcess, since: new Date() });
   else running.delete(mode.index);
-  const latest = latestRunning();
-  return latest ? activate(latest.index, { path: latest.path, since: latest.since })
-    : activate(state.userMode, null);
+  return activateLatest();
+}
+
+// The command line holds a mode while its command runs: like a bound program that starts now.
+export function holdMode(hold, index, command) {
+  if (!modeOf(String(index))) return Promise.resolve(false);
+  running.set(`hold:${hold}`, { index: String(index), path: command, since: new Date(), commandLine: true });
+  return activateLatest().then(() => true);
+}
+
+export function releaseMode(hold) {
+  if (!running.delete(`hold:${hold}`)) return Promise.resolve();
+  return activateLatest();
 }
 
 // The user picks a mode: it becomes their default and is active at once.

@@ -287,4 +287,16 @@ export default {
   'history.recovered.missing': 'Ihre Profildatei fehlte: Sie wurde aus den mitgelieferten Standardprofilen erstellt.',
   'history.error.notCreated': 'die Profildatei fehlt und konnte nicht erstellt werden.',
   'save.fileFailed': 'Die Datei konnte nicht geschrieben werden: {reason}. Sonst wurde nichts geändert; versuchen Sie es erneut oder wählen Sie einen anderen Ordner.',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Anderen Programmen die Steuerung der Beleuchtung erlauben (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB und Werkzeuge, die sein SDK sprechen (Home Assistant, Skripte), können die Beleuchtung dann nur von diesem Computer aus einstellen.",
+  'openrgb.port': "Port",
+  'openrgb.listening': "Andere Programme verbinden sich mit 127.0.0.1, Port {port}.",
+  'openrgb.failed': "Andere Programme können sich nicht verbinden: Port {port} ließ sich nicht öffnen ({text}).",
+  'openrgb.badPort': "Der Port muss eine Zahl von 1024 bis 65535 sein.",
+  'openrgb.lightingBy': "Beleuchtung eingestellt vom OpenRGB-Client „{client}“",
+  'openrgb.unnamed': "ohne Namen",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — von der Befehlszeile für „{command}“",
+  'commandLine.mode': "Modus {mode} von der Befehlszeile gewählt",
 };

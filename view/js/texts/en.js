@@ -289,4 +289,16 @@ export default {
   'history.recovered.missing': 'Your profile file was missing: it was created from the shipped default profiles.',
   'history.error.notCreated': 'the profile file is missing and could not be created.',
   'save.fileFailed': 'The file could not be written: {reason}. Nothing else was changed; try again, or choose another folder.',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Let other programs control the lighting (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB and the tools that speak its SDK (Home Assistant, scripts) can then set the lighting from this computer only.",
+  'openrgb.port': "Port",
+  'openrgb.listening': "Other programs connect to 127.0.0.1 port {port}.",
+  'openrgb.failed': "Other programs cannot connect: port {port} could not be opened ({text}).",
+  'openrgb.badPort': "The port must be a number from 1024 to 65535.",
+  'openrgb.lightingBy': "Lighting set by OpenRGB client '{client}'",
+  'openrgb.unnamed': "without a name",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — by the command line for '{command}'",
+  'commandLine.mode': "Mode {mode} chosen by the command line",
 };

@@ -287,4 +287,16 @@ export default {
   'history.recovered.missing': 'プロファイルファイルがありませんでした。付属の既定プロファイルから作成しました。',
   'history.error.notCreated': 'プロファイルファイルがなく、作成もできませんでした。',
   'save.fileFailed': 'ファイルを書き込めませんでした：{reason}。ほかには何も変更されていません。もう一度試すか、別のフォルダーを選んでください。',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "他のプログラムにライティングの制御を許可する（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB とその SDK に対応したツール（Home Assistant、スクリプト）が、このコンピューターからのみライティングを設定できます。",
+  'openrgb.port': "ポート",
+  'openrgb.listening': "他のプログラムは 127.0.0.1 のポート {port} に接続します。",
+  'openrgb.failed': "他のプログラムは接続できません：ポート {port} を開けませんでした（{text}）。",
+  'openrgb.badPort': "ポートは 1024 から 65535 までの数値にしてください。",
+  'openrgb.lightingBy': "OpenRGB クライアント「{client}」がライティングを設定しました",
+  'openrgb.unnamed': "名前なし",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — コマンドラインが「{command}」のために設定",
+  'commandLine.mode': "コマンドラインがモード {mode} を選びました",
 };

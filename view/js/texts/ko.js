@@ -287,4 +287,16 @@ export default {
   'history.recovered.missing': '프로필 파일이 없었습니다. 기본 제공 프로필로 새로 만들었습니다.',
   'history.error.notCreated': '프로필 파일이 없으며 만들 수 없었습니다.',
   'save.fileFailed': '파일을 쓸 수 없었습니다: {reason}. 다른 것은 바뀌지 않았습니다. 다시 시도하거나 다른 폴더를 고르세요.',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "다른 프로그램이 조명을 제어하도록 허용 (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB와 그 SDK를 지원하는 도구(Home Assistant, 스크립트)가 이 컴퓨터에서만 조명을 설정할 수 있습니다.",
+  'openrgb.port': "포트",
+  'openrgb.listening': "다른 프로그램은 127.0.0.1 포트 {port}에 연결합니다.",
+  'openrgb.failed': "다른 프로그램이 연결할 수 없습니다: 포트 {port}을(를) 열 수 없습니다 ({text}).",
+  'openrgb.badPort': "포트는 1024에서 65535 사이의 숫자여야 합니다.",
+  'openrgb.lightingBy': "OpenRGB 클라이언트 '{client}'이(가) 조명을 설정함",
+  'openrgb.unnamed': "이름 없음",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 명령줄이 '{command}'을(를) 위해 설정",
+  'commandLine.mode': "명령줄이 모드 {mode}을(를) 선택함",
 };

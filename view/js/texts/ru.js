@@ -287,4 +287,16 @@ export default {
   'history.recovered.missing': 'Файл профилей отсутствовал: он создан из поставляемых профилей по умолчанию.',
   'history.error.notCreated': 'файл профилей отсутствует, и его не удалось создать.',
   'save.fileFailed': 'Файл не удалось записать: {reason}. Больше ничего не изменено; попробуйте ещё раз или выберите другую папку.',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "Разрешить другим программам управлять подсветкой (OpenRGB SDK)",
+  'openrgb.hint': "OpenRGB и программы, поддерживающие его SDK (Home Assistant, скрипты), смогут менять подсветку только с этого компьютера.",
+  'openrgb.port': "Порт",
+  'openrgb.listening': "Другие программы подключаются к 127.0.0.1, порт {port}.",
+  'openrgb.failed': "Другие программы не могут подключиться: не удалось открыть порт {port} ({text}).",
+  'openrgb.badPort': "Порт должен быть числом от 1024 до 65535.",
+  'openrgb.lightingBy': "Подсветку установил клиент OpenRGB «{client}»",
+  'openrgb.unnamed': "без имени",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — из командной строки для «{command}»",
+  'commandLine.mode': "Режим {mode} выбран из командной строки",
 };

@@ -288,4 +288,16 @@ export default {
   'history.recovered.missing': '您的設定檔不存在：已依隨附的預設設定建立。',
   'history.error.notCreated': '設定檔不存在且無法建立。',
   'save.fileFailed': '無法寫入該檔案：{reason}。其他內容皆未變更；請重試，或選擇其他資料夾。',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "允許其他程式控制燈光（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB 及支援其 SDK 的工具（Home Assistant、指令碼）只能從本機設定燈光。",
+  'openrgb.port': "連接埠",
+  'openrgb.listening': "其他程式連線到 127.0.0.1 連接埠 {port}。",
+  'openrgb.failed': "其他程式無法連線：無法開啟連接埠 {port}（{text}）。",
+  'openrgb.badPort': "連接埠必須是 1024 到 65535 之間的數字。",
+  'openrgb.lightingBy': "燈光由 OpenRGB 用戶端「{client}」設定",
+  'openrgb.unnamed': "未命名",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 由命令列為「{command}」設定",
+  'commandLine.mode': "命令列選擇了模式 {mode}",
 };

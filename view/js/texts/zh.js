@@ -287,4 +287,16 @@ export default {
   'history.recovered.missing': '您的配置文件不存在：已根据随附的默认配置创建。',
   'history.error.notCreated': '配置文件不存在且无法创建。',
   'save.fileFailed': '无法写入该文件：{reason}。其他内容均未更改；请重试，或选择其他文件夹。',
+  // Lighting controlled by other programs (OpenRGB SDK)
+  'openrgb.switch': "允许其他程序控制灯光（OpenRGB SDK）",
+  'openrgb.hint': "OpenRGB 及支持其 SDK 的工具（Home Assistant、脚本）只能从本机设置灯光。",
+  'openrgb.port': "端口",
+  'openrgb.listening': "其他程序连接到 127.0.0.1 端口 {port}。",
+  'openrgb.failed': "其他程序无法连接：无法打开端口 {port}（{text}）。",
+  'openrgb.badPort': "端口必须是 1024 到 65535 之间的数字。",
+  'openrgb.lightingBy': "灯光由 OpenRGB 客户端“{client}”设置",
+  'openrgb.unnamed': "未命名",
+  // Modes chosen by the command line
+  'mode.reason.commandLine': "{mode} — 由命令行为“{command}”设置",
+  'commandLine.mode': "命令行选择了模式 {mode}",
 };

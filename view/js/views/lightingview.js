@@ -1,11 +1,12 @@
 // Backlight effect, brightness, speed and colour of the active profile, and the polling rate and
 // game-mode locks (Performance view).
 
-import { listen, activeProfile } from '../state.js';
+import { listen, activeProfile, state } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
 import { el, card, field, replaceChildren, radioGroup, roving } from '../ui.js';
 import { EFFECTS, POLLING_RATES, TOGGLES } from '../blocks.js';
 import { changeProfile } from '../edit.js';
+import { sourceText } from '../external.js';
 
 const PRESETS = [['#d2302c', 'red'], ['#ff7a1a', 'orange'], ['#ffd23f', 'yellow'], ['#3ddc84', 'green'],
   ['#1ec8e6', 'cyan'], ['#3a7bd5', 'blue'], ['#9b5de5', 'purple'], ['#ffffff', 'white']];
@@ -47,11 +48,15 @@ function swatches(current, onPick) {
 function lightingCards(profile) {
   const l = profile.lighting;
   const uses = USES[l.effect] || [];
-  const set = (name) => (value) => changeProfile('lighting', (p) => { p.lighting[name] = value; });
+  const set = (name) => (value) => {
+    state.lightingSource = null; // the user's own change from now on
+    return changeProfile('lighting', (p) => { p.lighting[name] = value; });
+  };
   const colorInput = el('input', { type: 'color', id: 'lighting-color', value: l.color });
   colorInput.addEventListener('change', () => set('color')(colorInput.value));
   return [
-    el('div', { class: 'card' }, preview(l)),
+    el('div', { class: 'card' }, preview(l),
+      state.lightingSource ? el('p', { class: 'hint', id: 'lighting-source', role: 'status' }, sourceText(state.lightingSource)) : null),
     card('lighting.effect', choiceGroup('effect', EFFECTS.map((e) => ({ value: e, text: t(`effect.${e}`) })), l.effect,
       t('lighting.effect'), set('effect'))),
     card(null,

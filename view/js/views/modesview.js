@@ -52,18 +52,24 @@ async function exportMode(mode) {
 
 async function importMode(mode) {
   const path = await askForFile('openFileDialog');
-  if (!path) return;
+  if (path) await importInto(mode, path);
+}
+
+// Reads an exported profile file into the mode's profile, with Undo in its message; false when
+// the file is no exported profile (nothing is imported then).
+export async function importInto(mode, path) {
   const reported = beforeReplacing(mode.index);
   try {
     await importProfile(mode.index, path);
   } catch (error) {
     toast(t('modes.importRefused'), 'error');
-    return;
+    return false;
   }
   state.doc = await loadDocument();
   emit('document');
   if (mode.index === state.activeMode) await applyProfile(state.doc.profiles.find((p) => p.mode === mode.index));
   reported(t('modes.imported', { mode: modeLabel(mode) }));
+  return true;
 }
 
 function modeCard(mode) {

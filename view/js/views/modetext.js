@@ -13,6 +13,7 @@ export function modeLabel(mode) {
 export function modeReason() {
   const mode = modeLabel(modeOf(state.activeMode));
   if (!state.reason) return t('mode.reason.user', { mode });
+  if (state.reason.commandLine) return t('mode.reason.commandLine', { mode, command: state.reason.path });
   return t('mode.reason.bound', { mode, path: state.reason.path, time: formatTime(state.reason.since) });
 }
 

@@ -8,6 +8,7 @@ import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } fr
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
 import { saveMouse } from '../profiles.js';
 import { desktop, TOGGLE_COMMAND } from '../desktop.js';
+import { externalControlCard } from './externalcontrolcard.js';
 
 const SHORTCUTS = ['showConf', 'testTool'];
 const REGISTERED = '\u0001';
@@ -179,7 +180,7 @@ function render() {
   if (!view) return;
   const focusedId = document.activeElement && view.contains(document.activeElement) ? document.activeElement.id : null;
   replaceChildren(view, el('div', { class: 'columns' },
-    el('div', {}, state.conf ? confCards() : unavailableCard()),
+    el('div', {}, state.conf ? confCards() : unavailableCard(), state.conf ? externalControlCard() : null),
     el('div', {}, mouseCard(), aboutCard())));
   // A shortcut field starts capturing when it gets the focus, so a finished capture leaves it
   // unfocused instead of starting the next one.
