@@ -326,6 +326,11 @@ void velk::onJsMessage(const QString& name, const QueryCallbackPtr callbackPtr)
         restoreSavedGeometry();
         return;
     }
+    if (name == QLatin1String("{\"funcname\":\"closeQuickView\"}")) {
+        callbackPtr->Success(CefString());
+        closePopup();
+        return;
+    }
     dispatcher_.handleRequest(name, callbackPtr);
 }
 
@@ -391,15 +396,30 @@ void velk::oncloseApp()
 
 void velk::showMouseConf()
 {
-    if (!popup_)
+    if (!popup_) {
         popup_ = new PopWidget(this);
+        // The pop-up's page is served like the main window's: whichever view is the listener,
+        // every request reaches the bridge.
+        connect(popup_->webView(), SIGNAL(jsMessage(const QString&, const QueryCallbackPtr)), this,
+                SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
+    }
     if (!popup_->isVisible()) {
         handOverPageCommands(popup_->webView(), popup_->winId());
         popup_->show();
         popup_->activateWindow();
         return;
     }
+    closePopup();
+}
+
+void velk::closePopup()
+{
+    if (!popup_)
+        return;
     handOverPageCommands(webView_, winId());
+    // Requests already handed to the pop-up's view are answered before the view goes.
+    QCoreApplication::sendPostedEvents(popup_->webView(), MessageEvent::eventType());
+    popup_->hide();
     popup_->deleteLater();
     popup_ = nullptr;
 }

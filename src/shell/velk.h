@@ -90,6 +90,9 @@ private:
     QxtGlobalShortcut* shortcutOf(const QString& setting) const;
     void maximize();
     void restoreSavedGeometry();
+    // Hands page commands back to the main window, answers what was posted to the pop-up's
+    // view, and deletes the pop-up; nothing when there is none.
+    void closePopup();
     // Where the page view lies in a client rectangle: inside the resize band while it is on.
     QRect pageArea(const QRect& client) const;
 

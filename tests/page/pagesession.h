@@ -33,6 +33,8 @@ public:
     bool restart();
 
     DevToolsClient& page() { return devtools; }
+    // The loopback port of the program's remote debugging, for a client of another page.
+    int debuggingPort() const;
     QString appPath(const QString& relative) const;
     QString homePath(const QString& relative) const;
 

@@ -97,7 +97,7 @@ private slots:
 
         // Assigned to F1 (the second key of the list).
         QVERIFY(page.focus("#macro-assign"));
-        QVERIFY(session->pressKeys({"Down", "Down"}));
+        QVERIFY(session->pressKeys({"Down", "Down", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 4), QStringLiteral("0x3b,0x00,0x02,0x01"), 5000);
     }
 

@@ -81,7 +81,7 @@ private slots:
         // The target chosen: now Caps Lock sends Esc.
         QVERIFY(page.click("#nav [data-view=keys]"));
         QVERIFY(page.focus("#key-target"));
-        QVERIFY(session->pressKeys({"Down"})); // Esc, the first key after "choose a key"
+        QVERIFY(session->pressKeys({"Down", "Return"})); // Esc, the first key after "choose a key"
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 4), QStringLiteral("0x3a,0x00,0x01,0x01"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<key code=\"58\" ext=\"false\" action=\"key\" target=\"1\" targetExt=\"false\" />"), 5000);
     }

@@ -22,6 +22,7 @@ import { initSettingsView, loadConf } from './views/settingsview.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
+import { isQuickView, startQuickView, followQuickView } from './quick.js';
 
 function showBridgeError(error) {
   if (error.kind === 'timeout') toast(t('error.timeout', { command: error.command }), 'error');
@@ -60,6 +61,7 @@ async function start() {
   applyTexts();
   initTitlebar();
   initSidebar();
+  if (isQuickView() && available()) return startQuickView();
   initKeyboardView();
   if (!available()) {
     initSettingsView();
@@ -93,6 +95,7 @@ async function startWithDocument() {
   initModes();
   emit('document');
   documentKnown(true);
+  followQuickView();
   await Promise.race([listShown, devices]);
   initHiddenViews();
   performance.mark('views-built');

@@ -152,3 +152,31 @@ export function reportError(error) {
   if (error instanceof BridgeError) return;
   toast(t('error.general', { text: error && error.message ? error.message : String(error) }), 'error');
 }
+
+// A closed list moved with the arrow keys (or a typed letter) changes its value on every press;
+// the choice is taken only when the user commits it: Enter, a pick in the opened list, or
+// leaving the list. `commit` gets the value once per choice.
+export function onChoose(select, commit) {
+  let browsing = false;
+  let taken = select.value;
+  const take = () => {
+    browsing = false;
+    if (select.value === taken) return;
+    taken = select.value;
+    commit(select.value);
+  };
+  select.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      take();
+    } else if (event.key === ' ' || event.altKey || event.key === 'F4') {
+      browsing = false; // opens the list: a pick there is a choice
+    } else if (event.key.length === 1 || /^(Arrow|Page|Home|End)/.test(event.key)) {
+      browsing = true;
+    }
+  });
+  select.addEventListener('mousedown', () => { browsing = false; });
+  select.addEventListener('change', () => { if (!browsing) take(); });
+  select.addEventListener('blur', take);
+  return select;
+}

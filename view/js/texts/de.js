@@ -244,4 +244,10 @@ export default {
   'history.error.unreadable': 'die Profildatei kann nicht gelesen werden.',
   'modes.importRefused': 'Diese Datei ist kein exportiertes Profil; nichts wurde importiert.',
   'error.saveFailed': 'Ihre Änderungen konnten nicht gespeichert werden: {text}',
+  // Quick settings pop-up
+  'quick.title': 'Schnelleinstellungen',
+  'quick.keyboard': 'Tastatur: {name}',
+  'quick.noKeyboard': 'Keine Tastatur angeschlossen',
+  'quick.looking': 'Tastatur wird gesucht …',
+  'quick.close': 'Schnelleinstellungen schließen',
 };

@@ -246,4 +246,10 @@ export default {
   'history.error.unreadable': 'the profile file cannot be read.',
   'modes.importRefused': 'This file is not an exported profile; nothing was imported.',
   'error.saveFailed': 'Your changes could not be saved to disk: {text}',
+  // Quick settings pop-up
+  'quick.title': 'Quick settings',
+  'quick.keyboard': 'Keyboard: {name}',
+  'quick.noKeyboard': 'No keyboard connected',
+  'quick.looking': 'Looking for your keyboard…',
+  'quick.close': 'Close quick settings',
 };

@@ -244,4 +244,10 @@ export default {
   'history.error.unreadable': 'プロファイルファイルを読み込めません。',
   'modes.importRefused': 'このファイルはエクスポートされたプロファイルではありません。何もインポートしていません。',
   'error.saveFailed': '変更をディスクに保存できませんでした：{text}',
+  // Quick settings pop-up
+  'quick.title': 'クイック設定',
+  'quick.keyboard': 'キーボード: {name}',
+  'quick.noKeyboard': 'キーボードが接続されていません',
+  'quick.looking': 'キーボードを探しています…',
+  'quick.close': 'クイック設定を閉じる',
 };

@@ -244,4 +244,10 @@ export default {
   'history.error.unreadable': '프로필 파일을 읽을 수 없습니다.',
   'modes.importRefused': '이 파일은 내보낸 프로필이 아닙니다. 아무것도 가져오지 않았습니다.',
   'error.saveFailed': '변경 내용을 디스크에 저장하지 못했습니다: {text}',
+  // Quick settings pop-up
+  'quick.title': '빠른 설정',
+  'quick.keyboard': '키보드: {name}',
+  'quick.noKeyboard': '연결된 키보드가 없습니다',
+  'quick.looking': '키보드를 찾는 중…',
+  'quick.close': '빠른 설정 닫기',
 };

@@ -244,4 +244,10 @@ export default {
   'history.error.unreadable': 'файл профилей не удаётся прочитать.',
   'modes.importRefused': 'Этот файл не является экспортированным профилем; ничего не импортировано.',
   'error.saveFailed': 'Не удалось сохранить изменения на диск: {text}',
+  // Quick settings pop-up
+  'quick.title': 'Быстрые настройки',
+  'quick.keyboard': 'Клавиатура: {name}',
+  'quick.noKeyboard': 'Клавиатура не подключена',
+  'quick.looking': 'Поиск клавиатуры…',
+  'quick.close': 'Закрыть быстрые настройки',
 };

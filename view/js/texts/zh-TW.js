@@ -245,4 +245,10 @@ export default {
   'history.error.unreadable': '無法讀取設定檔。',
   'modes.importRefused': '此檔案不是匯出的設定，未匯入任何內容。',
   'error.saveFailed': '變更未能儲存到磁碟：{text}',
+  // Quick settings pop-up
+  'quick.title': '快速設定',
+  'quick.keyboard': '鍵盤：{name}',
+  'quick.noKeyboard': '未連接鍵盤',
+  'quick.looking': '正在尋找鍵盤…',
+  'quick.close': '關閉快速設定',
 };

@@ -244,4 +244,10 @@ export default {
   'history.error.unreadable': '无法读取配置文件。',
   'modes.importRefused': '此文件不是导出的配置，未导入任何内容。',
   'error.saveFailed': '更改未能保存到磁盘：{text}',
+  // Quick settings pop-up
+  'quick.title': '快速设置',
+  'quick.keyboard': '键盘：{name}',
+  'quick.noKeyboard': '未连接键盘',
+  'quick.looking': '正在查找键盘…',
+  'quick.close': '关闭快速设置',
 };

@@ -5,10 +5,10 @@
 import { request, on } from '../bridge.js';
 import { state, listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, field, replaceChildren, formatBytes, reportError, radioGroup } from '../ui.js';
+import { el, field, replaceChildren, formatBytes, reportError, radioGroup, onChoose } from '../ui.js';
 import * as blocks from '../blocks.js';
 import { keyName, keyId, LAYOUT } from '../keymap.js';
-import { readDirectory, writeMacro, macroEdited } from '../keyboard.js';
+import { readDirectory, writeMacro, writeMacros, macroEdited } from '../keyboard.js';
 import { changeProfile } from '../edit.js';
 import { macroName, capName } from './keysview.js';
 import { beforeReplacing } from '../undo.js';
@@ -166,13 +166,25 @@ function editorCard(profile, macro) {
   const assigned = profile.keys.find((k) => k.action === 'macro' && k.slot === macro.slot);
   const assign = el('select', { id: 'macro-assign' }, el('option', { value: '' }, t('macros.assignNone')),
     LAYOUT.map((k) => el('option', { value: keyId(k.code, k.ext), selected: assigned && keyId(assigned.code, assigned.ext) === keyId(k.code, k.ext) }, capName(k.label))));
-  // The list names the one key that plays this macro: choosing another moves it there.
-  assign.addEventListener('change', () => changeProfile('keys', (p) => {
-    p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== assign.value);
-    if (!assign.value) return;
-    const [code, ext] = assign.value.split(':').map(Number);
-    p.keys.push({ code, ext: ext === 1, action: 'macro', slot: macro.slot });
-  }));
+  // The list names the one key that plays this macro: choosing another moves it there. The
+  // macro reaches the keyboards first, so the key never points at a macro they do not hold.
+  onChoose(assign, async (value) => {
+    if (value) {
+      try {
+        await writeMacros(activeProfile());
+      } catch (error) {
+        reportError(error);
+        render();
+        return;
+      }
+    }
+    await changeProfile('keys', (p) => {
+      p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== value);
+      if (!value) return;
+      const [code, ext] = value.split(':').map(Number);
+      p.keys.push({ code, ext: ext === 1, action: 'macro', slot: macro.slot });
+    });
+  });
   const steps = macro.steps;
   return el('div', { class: 'card macro-editor' },
     el('div', { class: 'macro-head' }, field(t('macros.name'), name),
@@ -198,15 +210,18 @@ function editorCard(profile, macro) {
     lastWrite && lastWrite.slot === macro.slot ? el('p', { class: lastWrite.ok ? 'verified' : 'error-text', id: 'macro-verify' }, lastWrite.text) : null);
 }
 
+// The key that played the macro is freed first, then the macro leaves the keyboards' memory:
+// the keyboard never holds a key pointing at nothing, and nothing stays waiting to be written.
 function deleteMacro(slot) {
   const name = macroName(activeProfile(), slot);
   const reported = beforeReplacing(state.activeMode);
   selectedSlot = null;
-  macroEdited(slot);
   changeProfile('macros', (profile) => {
     profile.macros = profile.macros.filter((m) => m.slot !== slot);
     profile.keys = profile.keys.filter((k) => !(k.action === 'macro' && k.slot === slot));
-  }).then(() => changeProfile('keys', () => {})).then(() => reported(t('macros.deleted', { macro: name })));
+  }).then(() => changeProfile('keys', () => {}))
+    .then(() => writeMacros(activeProfile()).catch(reportError))
+    .then(() => reported(t('macros.deleted', { macro: name })));
 }
 
 function listCard(profile) {
