@@ -22,6 +22,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -87,6 +88,32 @@ void modifyMouseDoubleClick(const SystemRequest& request)
     answerSettingsWrite(request, [host, milliseconds] { return host->applyDoubleClickTime(milliseconds); },
                         QStringLiteral("modifyMouseDoubleClick success"),
                         QStringLiteral("modifyMouseDoubleClick failed"));
+}
+
+// What the desktop keeps now, read on the settings thread after the writes queued before it:
+// {"speed": 1..20, "scrollLines": n, "doubleClick": slider position 0..11}, each null where no
+// store on this desktop holds the setting.
+void getMouseSettings(const SystemRequest& request)
+{
+    auto read = std::make_shared<platform::MouseSettingsState>();
+    const BridgeCallback callback = request.callback;
+    request.host.runSettingsWrite(
+        [read] {
+            *read = platform::readMouseSettings();
+            return true;
+        },
+        [read, callback](bool) {
+            const auto value = [](const std::optional<int>& setting) {
+                return setting ? QJsonValue(*setting) : QJsonValue(QJsonValue::Null);
+            };
+            std::optional<int> position;
+            if (read->doubleClickTime)
+                position = systemcommands::doubleClickPosition(*read->doubleClickTime);
+            const QJsonObject answer{{"speed", value(read->speed)},
+                                     {"scrollLines", value(read->wheelScrollLines)},
+                                     {"doubleClick", value(position)}};
+            bridge::answerSuccess(callback, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+        });
 }
 
 // A cancelled dialog leaves the request unanswered.
@@ -273,6 +300,7 @@ QVector<SystemCommandEntry> systemCommandTable()
         {"modifyMouseSpeed", {"speednum"}, modifyMouseSpeed},
         {"modifyMouseScrollLines", {"linenum"}, modifyMouseScrollLines},
         {"modifyMouseDoubleClick", {"position"}, modifyMouseDoubleClick},
+        {"getMouseSettings", {}, getMouseSettings},
         {"saveFileDialog", {}, saveFileDialog},
         {"openFileDialog", {}, openFileDialog},
         {"openFileDialogExe", {}, openFileDialogExe},
@@ -292,6 +320,11 @@ QVector<SystemCommandEntry> systemCommandTable()
 } // namespace
 
 namespace systemcommands {
+
+int doubleClickPosition(int milliseconds)
+{
+    return qBound(0, qRound((970 - milliseconds) / 70.0), 11);
+}
 
 int doubleClickTime(int position)
 {

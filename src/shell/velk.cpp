@@ -55,7 +55,7 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
 
     webView_ = new VelkWebView(this);
     webView_->setGeometry(pageArea(QRect(QPoint(0, 0), size)));
-    setMinimumSize(size);
+    setMinimumSize(minimumClientSize(size));
 
     const QUrl url = pageUrl();
     if (auto handler = ClientHandler::instance())
@@ -182,6 +182,11 @@ QSize velk::clientSize(const QMap<QString, QString>& settings)
     if (parts.size() < 2)
         return size;
     return QSize(parts.at(0).toInt(nullptr, 10), parts.at(1).toInt(nullptr, 10));
+}
+
+QSize velk::minimumClientSize(const QSize& start)
+{
+    return start.boundedTo(QSize(800, 600));
 }
 
 void velk::setupTray()

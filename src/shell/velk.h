@@ -36,6 +36,9 @@ public:
     static QUrl pageUrl();
     // The initial and minimum size from the "clientSize" setting; 800 × 600 without one.
     static QSize clientSize(const QMap<QString, QString>& settings);
+    // The smallest size the user can make the window: the start size, at most 800 × 600 (the
+    // page reflows down to that).
+    static QSize minimumClientSize(const QSize& start);
 
     void setupTray();
     void restartMonitor();

@@ -191,7 +191,7 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'pending'"));
         QVERIFY(text("#sync-state").contains("not yet written"));
         QVERIFY(page.click("#macro-write"));
-        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('identical')", 5000));
+        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('checked')", 5000));
         QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'ok'"));
         QCOMPARE(text("#sync-state"), QStringLiteral("Keyboard matches the profile"));
     }

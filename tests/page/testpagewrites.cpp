@@ -133,6 +133,32 @@ private slots:
         QVERIFY(switchMode(3));
         QCOMPARE(writesBetween(before, writeCounts()), (WriteCounts{{"prop1", 1}}));
     }
+    void replugOfAKeyboardChangedElsewhereWritesWhatDiffers()
+    {
+        const WriteCounts before = writeCounts();
+        session->devsim({"unplug", PageSession::kKeyboard});
+        QVERIFY(page().waitFor("document.querySelector('#no-devices')", 10000));
+        // Meanwhile another computer changed its performance block and its macro's bytes.
+        const QString performance = session->simProperty(2, 4);
+        const QString macro = session->simMemory(0x1000, 8);
+        session->devsim({"set-prop", PageSession::kKeyboard, "2", "0x01,0x01,0x01,0x01"});
+        session->devsim({"set-memory", PageSession::kKeyboard, "1004", "0x01,0x1e,0x00,0x00"});
+        QCOMPARE(session->simProperty(2, 4), QStringLiteral("0x01,0x01,0x01,0x01"));
+        session->devsim({"plug", PageSession::kKeyboard});
+        QVERIFY(page().waitFor("document.querySelector('#device-list')", 10000));
+        QVERIFY(switchMode(3));
+        // The keyboard is the profile again, and only the differing blocks were written: the
+        // performance block, the macro with its directory, and the lighting of the mode switch.
+        QCOMPARE(session->simProperty(2, 4), performance);
+        QCOMPARE(session->simMemory(0x1000, 8), macro);
+        const WriteCounts writes = writesBetween(before, writeCounts());
+        QCOMPARE(writes.value("prop1"), 1);
+        QCOMPARE(writes.value("prop2"), 1);
+        QCOMPARE(writes.value("prop4"), 1);
+        QVERIFY(writes.value("memory") > 0);
+        QVERIFY(!writes.contains("prop3"));
+    }
+
     void keyboardOnlyRemapChoiceWritesOnce()
     {
         DevToolsClient& page = this->page();

@@ -106,14 +106,26 @@ export function radioGroup(attributes, choices, current, onPick) {
 
 let toastArea = null;
 
-// Shows a message at the bottom right; errors stay until dismissed. `action` ({ label, run })
-// adds a button (an undo) and keeps the message up longer.
+// Shows a message in the message row below the view (it takes its own space, so it never
+// covers the view's buttons); errors stay until dismissed. An error like one already shown is
+// counted on that one instead of stacking. `action` ({ label, run }) adds a button (an undo) and
+// keeps the message up longer.
 export function toast(text, kind = 'info', action = null) {
   toastArea = toastArea || document.getElementById('toasts');
+  if (kind === 'error') {
+    const same = [...toastArea.querySelectorAll('.toast.error')].find((node) => node.dataset.text === text);
+    if (same) {
+      const count = Number(same.dataset.count || 1) + 1;
+      same.dataset.count = String(count);
+      same.querySelector('.toast-count').textContent = `×${count}`;
+      toastArea.append(same);
+      return same;
+    }
+  }
   const close = el('button', { type: 'button', class: 'toast-close', 'aria-label': t('common.dismiss') }, '×');
   const button = action ? el('button', { type: 'button', class: 'secondary toast-action' }, action.label) : null;
-  const node = el('div', { class: `toast ${kind}`, role: kind === 'error' ? 'alert' : 'status' },
-    el('span', { class: 'toast-text' }, text), button, close);
+  const node = el('div', { class: `toast ${kind}`, role: kind === 'error' ? 'alert' : 'status', dataset: { text } },
+    el('span', { class: 'toast-text' }, text), el('span', { class: 'toast-count' }), button, close);
   close.addEventListener('click', () => node.remove());
   if (button) {
     button.addEventListener('click', () => {
@@ -122,7 +134,11 @@ export function toast(text, kind = 'info', action = null) {
     });
   }
   toastArea.append(node);
-  while (toastArea.children.length > 5) toastArea.firstChild.remove();
+  // At most three errors and three other messages: older ones give way.
+  const errors = toastArea.querySelectorAll('.toast.error');
+  for (let i = 0; i < errors.length - 3; ++i) errors[i].remove();
+  const others = toastArea.querySelectorAll('.toast:not(.error)');
+  for (let i = 0; i < others.length - 3; ++i) others[i].remove();
   if (kind !== 'error') setTimeout(() => node.remove(), action ? UNDO_MS : 4000);
   return node;
 }

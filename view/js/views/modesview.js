@@ -83,8 +83,9 @@ function modeCard(mode) {
   return el('article', { class: `card mode${isActive ? ' active' : ''}`, dataset: { mode: mode.index } },
     el('header', { class: 'mode-header' }, el('h2', {}, modeLabel(mode)),
       isActive ? el('span', { class: 'badge active' }, t('modes.active')) : null,
+      // A mode a running program made active is in use already: nothing to choose there.
       isUsers ? el('span', { class: 'badge' }, t('modes.default'))
-        : el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-use`, onclick: () => chooseMode(mode.index).catch(reportError) }, t('modes.makeDefault'))),
+        : isActive && state.reason ? null : el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-use`, onclick: () => chooseMode(mode.index).catch(reportError) }, t('modes.makeDefault'))),
     el('div', { class: 'field' }, el('label', { for: path.id }, t('modes.binding')),
       el('div', { class: 'inline' }, path,
         el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind`, onclick: () => bind(mode, path.value.trim()) }, t('modes.bind')),
