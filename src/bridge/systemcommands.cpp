@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVector>
 
@@ -125,8 +126,10 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 
 void saveFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
-                                             PageFileDialog::Purpose::SaveProfile).choose());
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::SaveProfile);
+    // An optional "fileName" member suggests the name ("ZQA300 Mode 1.pfd").
+    dialog.suggestFileName(request.text("fileName"));
+    answerChosenPath(request, dialog.choose());
 }
 
 void openFileDialog(const SystemRequest& request)
@@ -151,10 +154,16 @@ void listRunningPrograms(const SystemRequest& request)
     const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
     if (!programs)
         return request.fail(QStringLiteral("listRunningPrograms failed"));
-    const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    // This program and its helpers (the browser's processes, the updater, the crash reporter)
+    // are never what a user binds a mode to.
+    const QString ownFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() + QLatin1Char('/');
+    const auto isOwn = [&ownFolder](const platform::RunningProgram& program) {
+        return program.executable.startsWith(ownFolder) || program.path.startsWith(ownFolder)
+            || program.name == QLatin1String("QtWebEngineProcess");
+    };
     QMap<QString, QJsonObject> byBinding;
     for (const platform::RunningProgram& program : *programs) {
-        if (!program.ownedByUser || program.path == ownProgram || byBinding.contains(program.path))
+        if (!program.ownedByUser || isOwn(program) || byBinding.contains(program.path))
             continue;
         byBinding.insert(program.path, QJsonObject{{"name", program.name},
                                                    {"path", program.executable},
@@ -168,6 +177,25 @@ void listRunningPrograms(const SystemRequest& request)
     for (const QJsonObject& entry : entries)
         list.append(entry);
     request.succeed(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+// What a binding typed by the user names, before it is bound: "program" (a file the user may
+// run), "missing" (nothing there), "notProgram" (a folder, or a file that cannot be run), "name"
+// (no folder: it matches a running program by its file name) or "windows" (a Windows path, found
+// only while the program runs under Wine).
+void checkProgramPath(const SystemRequest& request)
+{
+    static const QRegularExpression windowsPath(QStringLiteral("^[A-Za-z]:\\\\"));
+    const QString path = request.text("path").trimmed();
+    if (windowsPath.match(path).hasMatch())
+        return request.succeed(QStringLiteral("windows"));
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        return request.succeed(QStringLiteral("name"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return request.succeed(QStringLiteral("missing"));
+    request.succeed(info.isFile() && info.isExecutable() ? QStringLiteral("program")
+                                                         : QStringLiteral("notProgram"));
 }
 
 // Only web pages and mail are handed to the desktop: another scheme (file:, smb:, a handler some
@@ -314,6 +342,7 @@ QVector<SystemCommandEntry> systemCommandTable()
         {"checkUpdate", {}, checkUpdate},
         {"confChanged", {}, confChanged},
         {"listRunningPrograms", {}, listRunningPrograms},
+        {"checkProgramPath", {"path"}, checkProgramPath},
     };
 }
 

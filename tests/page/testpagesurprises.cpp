@@ -97,6 +97,10 @@ private slots:
         QVERIFY(page.waitFor("!document.querySelector('#mode-2-unsaved').hidden"));
         QVERIFY(!session->documentOnDisk().contains(path.toUtf8()));
         QVERIFY(session->pressKeys({"Tab"}));
+        // Nothing is there yet: the page warns before binding, and binds when told to.
+        QVERIFY(page.waitFor("document.querySelector('#mode-2-path-warning')?.textContent.includes('/opt/games/zqa-test-game')"));
+        QVERIFY(!session->documentOnDisk().contains(path.toUtf8()));
+        QVERIFY(page.click("#mode-2-bind-anyway"));
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
             QStringLiteral("<mode index=\"2\" name=\"\" bindingProcess=\"%1\"").arg(path).toUtf8()), 5000);
         QVERIFY(page.waitFor("document.querySelector('#mode-2-unsaved').hidden"));

@@ -257,4 +257,14 @@ export default {
   'lighting.unused': 'Wird von diesem Effekt nicht verwendet.',
   'macros.delayRange': 'Ganze Millisekunden, 0 bis {max}.',
   'macros.delayRefused': 'Eine Wartezeit ist eine ganze Zahl von Millisekunden von 0 bis {max}; „{value}“ wurde nicht übernommen.',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': 'Nach Name oder Ordner suchen',
+  'modes.chooseNoMatch': 'Kein laufendes Programm passt.',
+  'modes.chooseClose': 'Schließen',
+  'modes.boundByName': '{mode} schaltet um, sobald ein Programm namens {name} läuft',
+  'modes.byNameHint': 'Schaltet in diesen Modus, solange ein Programm namens {name} läuft, gleich wo es liegt.',
+  'modes.pathMissing': '{path} gibt es nicht. Trotzdem zuordnen (für ein Spiel, das noch nicht installiert ist)?',
+  'modes.pathNotProgram': '{path} ist kein Programm, das dieser Computer ausführen kann. Trotzdem zuordnen?',
+  'modes.bindAnyway': 'Trotzdem zuordnen',
+  'modes.bindCancel': 'Abbrechen',
 };

@@ -259,4 +259,14 @@ export default {
   'lighting.unused': 'Not used by this effect.',
   'macros.delayRange': 'Whole milliseconds, 0 to {max}.',
   'macros.delayRefused': 'A delay is a whole number of milliseconds from 0 to {max}; “{value}” was not taken.',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': 'Search by name or folder',
+  'modes.chooseNoMatch': 'No running program matches.',
+  'modes.chooseClose': 'Close',
+  'modes.boundByName': '{mode} switches whenever a program named {name} runs',
+  'modes.byNameHint': 'Switches to this mode while any program named {name} runs, wherever it lies.',
+  'modes.pathMissing': '{path} does not exist. Bind it anyway (for a game you have not installed yet)?',
+  'modes.pathNotProgram': '{path} is not a program this computer can run. Bind it anyway?',
+  'modes.bindAnyway': 'Bind anyway',
+  'modes.bindCancel': 'Cancel',
 };

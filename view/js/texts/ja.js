@@ -257,4 +257,14 @@ export default {
   'lighting.unused': 'このエフェクトでは使いません。',
   'macros.delayRange': '0〜{max} の整数（ミリ秒）。',
   'macros.delayRefused': '待ち時間は 0〜{max} の整数（ミリ秒）で入力してください。「{value}」は使われませんでした。',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': '名前またはフォルダーで検索',
+  'modes.chooseNoMatch': '一致する実行中のプログラムはありません。',
+  'modes.chooseClose': '閉じる',
+  'modes.boundByName': '{name} という名前のプログラムが動いている間は {mode} に切り替わります',
+  'modes.byNameHint': '{name} という名前のプログラムが動いている間、場所を問わずこのモードに切り替わります。',
+  'modes.pathMissing': '{path} は存在しません。それでも割り当てますか（まだインストールしていないゲームの場合）？',
+  'modes.pathNotProgram': '{path} はこのコンピューターで実行できるプログラムではありません。それでも割り当てますか？',
+  'modes.bindAnyway': 'それでも割り当てる',
+  'modes.bindCancel': 'キャンセル',
 };

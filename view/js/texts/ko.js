@@ -257,4 +257,14 @@ export default {
   'lighting.unused': '이 효과에서는 쓰지 않습니다.',
   'macros.delayRange': '0~{max} 사이의 정수(밀리초).',
   'macros.delayRefused': '지연은 0~{max} 사이의 정수 밀리초여야 합니다. “{value}”은(는) 적용되지 않았습니다.',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': '이름 또는 폴더로 검색',
+  'modes.chooseNoMatch': '일치하는 실행 중인 프로그램이 없습니다.',
+  'modes.chooseClose': '닫기',
+  'modes.boundByName': '{name}(이)라는 프로그램이 실행되면 {mode}(으)로 전환됩니다',
+  'modes.byNameHint': '{name}(이)라는 프로그램이 실행되는 동안 위치와 관계없이 이 모드로 전환됩니다.',
+  'modes.pathMissing': '{path}이(가) 없습니다. 그래도 연결할까요(아직 설치하지 않은 게임의 경우)?',
+  'modes.pathNotProgram': '{path}은(는) 이 컴퓨터에서 실행할 수 있는 프로그램이 아닙니다. 그래도 연결할까요?',
+  'modes.bindAnyway': '그래도 연결',
+  'modes.bindCancel': '취소',
 };

@@ -257,4 +257,14 @@ export default {
   'lighting.unused': 'Этот эффект не использует.',
   'macros.delayRange': 'Целые миллисекунды, от 0 до {max}.',
   'macros.delayRefused': 'Задержка — целое число миллисекунд от 0 до {max}; «{value}» не принято.',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': 'Поиск по имени или папке',
+  'modes.chooseNoMatch': 'Нет подходящих запущенных программ.',
+  'modes.chooseClose': 'Закрыть',
+  'modes.boundByName': '{mode} включается, когда запущена программа с именем {name}',
+  'modes.byNameHint': 'Включает этот режим, пока запущена программа с именем {name}, где бы она ни лежала.',
+  'modes.pathMissing': '{path} не существует. Всё равно привязать (для ещё не установленной игры)?',
+  'modes.pathNotProgram': '{path} — не программа, которую этот компьютер может запустить. Всё равно привязать?',
+  'modes.bindAnyway': 'Всё равно привязать',
+  'modes.bindCancel': 'Отмена',
 };

@@ -258,4 +258,14 @@ export default {
   'lighting.unused': '此效果不使用。',
   'macros.delayRange': '0 到 {max} 的整數毫秒。',
   'macros.delayRefused': '延遲必須是 0 到 {max} 之間的整數毫秒；「{value}」未被採用。',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': '依名稱或資料夾搜尋',
+  'modes.chooseNoMatch': '沒有符合的執行中程式。',
+  'modes.chooseClose': '關閉',
+  'modes.boundByName': '只要名為 {name} 的程式在執行，就切換到{mode}',
+  'modes.byNameHint': '名為 {name} 的程式執行時（無論位於何處）切換到此模式。',
+  'modes.pathMissing': '{path} 不存在。仍要綁定嗎（用於尚未安裝的遊戲）？',
+  'modes.pathNotProgram': '{path} 不是此電腦可以執行的程式。仍要綁定嗎？',
+  'modes.bindAnyway': '仍然綁定',
+  'modes.bindCancel': '取消',
 };

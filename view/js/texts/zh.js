@@ -257,4 +257,14 @@ export default {
   'lighting.unused': '此效果不使用。',
   'macros.delayRange': '0 到 {max} 的整数毫秒。',
   'macros.delayRefused': '延迟必须是 0 到 {max} 之间的整数毫秒；“{value}”未被采用。',
+  // Program bindings: typed paths checked, bare names, the running-programs chooser
+  'modes.chooseSearch': '按名称或文件夹搜索',
+  'modes.chooseNoMatch': '没有匹配的正在运行的程序。',
+  'modes.chooseClose': '关闭',
+  'modes.boundByName': '只要名为 {name} 的程序在运行，就切换到{mode}',
+  'modes.byNameHint': '名为 {name} 的程序运行时（无论位于何处）切换到此模式。',
+  'modes.pathMissing': '{path} 不存在。仍要绑定吗（用于尚未安装的游戏）？',
+  'modes.pathNotProgram': '{path} 不是此计算机可以运行的程序。仍要绑定吗？',
+  'modes.bindAnyway': '仍然绑定',
+  'modes.bindCancel': '取消',
 };
