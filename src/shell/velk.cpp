@@ -410,6 +410,8 @@ void velk::showMouseConf()
     }
     if (!popup_->isVisible()) {
         handOverPageCommands(popup_->webView(), popup_->winId());
+        // Over the middle of the main window, where the user looks.
+        popup_->move(frameGeometry().center() - popup_->rect().center());
         popup_->show();
         popup_->activateWindow();
         return;

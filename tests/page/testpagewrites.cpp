@@ -175,9 +175,11 @@ private slots:
         QVERIFY(!page.evaluate("document.querySelector('#remap-list')?.textContent.includes('Q')").toBool());
         QVERIFY(session->pressKeys({"Return"}));
         QVERIFY(page.waitFor("document.querySelector('#remap-list')?.textContent.includes('Q')"));
-        // ...and the choice once it was made: one remap block. A later mode switch has its
-        // writes queued behind it, so by then every write of the choice has landed.
-        QVERIFY(switchMode(3));
+        // ...and the choice once it was made: one remap block. A lighting change has its write
+        // queued behind it, so once that landed every write of the choice has landed too.
+        QVERIFY(page.click("#nav [data-view=lighting]"));
+        QVERIFY(page.click("#effect-choices [data-value=static]"));
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x01"), 5000);
         WriteCounts writes = writesBetween(before, writeCounts());
         writes.remove("prop1");
         QCOMPARE(writes, (WriteCounts{{"prop3", 1}}));
@@ -216,7 +218,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(4, 4), QStringLiteral("0x00,0x00,0x00,0x00"), 5000);
         QVERIFY(!session->simProperty(3, 4).startsWith(QLatin1String("0x3a,0x00,0x02")));
         QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'ok'"));
-        QTRY_VERIFY_WITH_TIMEOUT(!session->documentOnDisk().contains("name=\"Hi\""), 5000);
+        // Mode 3 keeps its own copy of the macro.
+        QTRY_COMPARE_WITH_TIMEOUT(session->documentOnDisk().count("name=\"Hi\""), 1, 5000);
     }
 };
 

@@ -61,7 +61,7 @@ function lightingCards(profile) {
     return node;
   };
   return [
-    el('div', { class: 'card' }, preview(l)),
+    el('div', { class: 'card preview-card' }, preview(l)),
     card('lighting.effect', choiceGroup('effect', EFFECTS.map((e) => ({ value: e, text: t(`effect.${e}`) })), l.effect,
       t('lighting.effect'), set('effect'))),
     card(null,
