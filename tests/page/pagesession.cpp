@@ -166,6 +166,8 @@ bool PageSession::answerFileDialog(const QString& title, const QString& path) co
     const QString window = fileDialogWindow(title);
     return !window.isEmpty()
         && QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+        // Over whatever name the dialog suggests, as a user replaces it.
+        && QProcess::execute("xdotool", {"key", "ctrl+a"}) == 0
         && QProcess::execute("xdotool", {"type", "--delay", "20", path}) == 0
         && QProcess::execute("xdotool", {"key", "Return"}) == 0;
 }

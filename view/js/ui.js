@@ -199,5 +199,5 @@ export function onChoose(select, commit) {
 
 // The focus ring is for keyboard users: the engine also shows it on controls the page focuses
 // again after a click re-drew them, so a pointer press hides it until the next key press.
-window.addEventListener('pointerdown', () => { document.documentElement.dataset.input = 'pointer'; }, true);
+['pointerdown', 'mousedown'].forEach((name) => window.addEventListener(name, () => { document.documentElement.dataset.input = 'pointer'; }, true));
 window.addEventListener('keydown', () => { document.documentElement.dataset.input = 'keyboard'; }, true);
