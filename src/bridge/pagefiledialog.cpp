@@ -65,8 +65,9 @@ QString PageFileDialog::darkStyleSheet()
         " color: #e8e9eb; border: 1px solid #3a3f47; selection-background-color: #d2302c;"
         " selection-color: #ffffff; }"
         "QHeaderView::section { background: #2a2e34; color: #e8e9eb; border: 0; padding: 3px; }"
-        "QPushButton, QToolButton { background: #2a2e34; color: #e8e9eb; border: 1px solid #3a3f47;"
+        "QPushButton { background: #2a2e34; color: #e8e9eb; border: 1px solid #3a3f47;"
         " padding: 4px 10px; border-radius: 4px; }"
+        "QToolButton { background: #2a2e34; border: 1px solid #3a3f47; border-radius: 4px; }"
         "QPushButton:hover, QToolButton:hover { background: #323740; }"
         "QPushButton:disabled { color: #9aa0a8; }");
 }
