@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QSize kPopupSize(440, 620);
@@ -79,10 +81,19 @@ private slots:
         // Opened again, its own close button closes it; the main page still answers.
         QVERIFY(session->pressKeys({"ctrl+alt+m"}));
         QTRY_VERIFY_WITH_TIMEOUT(popupViewable(), 10000);
-        DevToolsClient again;
-        QVERIFY(again.connectToPage(session->debuggingPort(), QStringLiteral("/view/index.html#quick")));
-        QVERIFY(again.waitFor("document.documentElement.dataset.ready === 'true'", 15000));
-        QVERIFY(again.click("#btn-close"));
+        // The closed pop-up's page may still be listed for a moment: the new one is the page
+        // that answers.
+        std::unique_ptr<DevToolsClient> again;
+        for (int attempt = 0; attempt < 20 && !again; ++attempt) {
+            auto client = std::make_unique<DevToolsClient>();
+            if (client->connectToPage(session->debuggingPort(), QStringLiteral("/view/index.html#quick"), 5000)
+                && client->waitFor("document.documentElement.dataset.ready === 'true'", 3000))
+                again = std::move(client);
+            else
+                QTest::qWait(300);
+        }
+        QVERIFY(again);
+        QVERIFY(again->click("#btn-close"));
         QTRY_VERIFY_WITH_TIMEOUT(!popupViewable(), 10000);
         QVERIFY(ask(main, "getDevicesList").startsWith("ok:"));
         QVERIFY(session->windowViewable());

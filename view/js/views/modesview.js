@@ -34,6 +34,12 @@ async function bind(mode, path) {
   }
 }
 
+// A message with the user's path in it: the path is the user's own text, in no language.
+function withPath(message, path) {
+  const [before, after = ''] = message.split('\u0000');
+  return el('span', {}, before, el('code', { translate: 'no' }, path), after);
+}
+
 // A typed path is checked first: one that does not exist or is no program is bound only when
 // the user says so (a game not installed yet may be bound knowingly).
 async function bindTyped(mode, path) {
@@ -104,7 +110,7 @@ function modeCard(mode) {
   path.addEventListener('change', () => bindTyped(mode, path.value.trim()));
   path.addEventListener('keydown', (event) => { if (event.key === 'Enter') bindTyped(mode, path.value.trim()); });
   const warning = waiting ? el('div', { class: 'warning', id: `mode-${mode.index}-path-warning`, role: 'alert' },
-    t(waiting.kind === 'missing' ? 'modes.pathMissing' : 'modes.pathNotProgram', { path: waiting.path }), ' ',
+    withPath(t(waiting.kind === 'missing' ? 'modes.pathMissing' : 'modes.pathNotProgram', { path: '\u0000' }), waiting.path), ' ',
     el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind-anyway`, onclick: () => bind(mode, waiting.path) }, t('modes.bindAnyway')),
     el('button', { type: 'button', class: 'secondary', id: `mode-${mode.index}-bind-cancel`, onclick: () => { doubtful = null; render(); } }, t('modes.bindCancel'))) : null;
   const guard = (action) => () => action().catch(reportError);

@@ -42,7 +42,7 @@ export function programChooser(mode, programs, { onPick, onClose }) {
     current = 0;
     list.replaceChildren(...shown.map((program, i) => el('li', {
       // Program names and paths are the user's own, in no language of the page.
-      id: `${prefix}-${i}`, role: 'option', class: 'list-item', title: program.path, dataset: { binding: program.binding }, translate: 'no',
+      id: `${prefix}-${i}`, role: 'option', class: 'list-item', dataset: { binding: program.binding }, translate: 'no',
       onclick: () => onPick(program.binding),
     }, el('strong', {}, program.name), el('div', { class: 'hint' }, program.binding))));
     none.textContent = shown.length ? '' : t(programs.length ? 'modes.chooseNoMatch' : 'modes.chooseNone');
