@@ -74,6 +74,7 @@ private slots:
         QVERIFY(main.waitFor("document.querySelector('#effect-choices [data-value=breathing]')?.getAttribute('aria-checked') === 'true'"));
 
         // The shortcut closes it; the main page is answered afterwards.
+        quick.evaluate("window.zqaClosedPopup = true");
         QVERIFY(session->pressKeys({"ctrl+alt+m"}));
         QTRY_VERIFY_WITH_TIMEOUT(!popupViewable(), 10000);
         QVERIFY(ask(main, "getConf").startsWith("ok:"));
@@ -87,7 +88,7 @@ private slots:
         for (int attempt = 0; attempt < 20 && !again; ++attempt) {
             auto client = std::make_unique<DevToolsClient>();
             if (client->connectToPage(session->debuggingPort(), QStringLiteral("/view/index.html#quick"), 5000)
-                && client->waitFor("document.documentElement.dataset.ready === 'true'", 3000))
+                && client->waitFor("document.documentElement.dataset.ready === 'true' && !window.zqaClosedPopup", 3000))
                 again = std::move(client);
             else
                 QTest::qWait(300);
