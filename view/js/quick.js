@@ -6,7 +6,7 @@
 import { request } from './bridge.js';
 import { state, emit, listen } from './state.js';
 import { t, onLanguageChange } from './i18n.js';
-import { el } from './ui.js';
+import { el, debounce } from './ui.js';
 import { loadDocument } from './profiles.js';
 import { initModes } from './modes.js';
 import { initDevices } from './devices.js';
@@ -59,9 +59,11 @@ export async function startQuickView() {
   await initDevices(Promise.resolve(false)).catch(() => {});
   initLightingViews();
   showView('lighting');
-  // Every change made here is announced to the main window's page.
-  listen('profile', () => { window.localStorage.setItem(CHANGED_KEY, String(Date.now())); });
-  listen('mode', () => { window.localStorage.setItem(CHANGED_KEY, String(Date.now())); });
+  // Every change made here is announced to the main window's page, once it is in the document:
+  // an edit is saved a moment after it is made (profiles.js waits 300 ms for more edits).
+  const announce = debounce(() => { window.localStorage.setItem(CHANGED_KEY, String(Date.now())); }, 1000);
+  listen('profile', announce);
+  listen('mode', announce);
   await conf;
   document.documentElement.dataset.ready = 'true';
 }
