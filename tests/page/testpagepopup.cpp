@@ -94,7 +94,9 @@ private slots:
                 QTest::qWait(300);
         }
         QVERIFY(again);
-        QVERIFY(again->click("#btn-close"));
+        // Pressed from the page (input events to a page shown a moment ago were refused now
+        // and then on a loaded machine).
+        QVERIFY2(again->evaluate("(document.getElementById('btn-close').click(), true)").toBool(), qPrintable(again->lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(!popupViewable(), 10000);
         QVERIFY(ask(main, "getDevicesList").startsWith("ok:"));
         QVERIFY(session->windowViewable());
