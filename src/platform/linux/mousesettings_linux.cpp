@@ -115,14 +115,11 @@ bool writeSetting(const DesktopSetting& setting, const QString& value)
     return holds(setting, value);
 }
 
-// GNOME's store keeps values only through its service on the session bus; without one the tool
-// answers from memory and drops every write.
+// A store whose tool is installed. Whether it keeps a value shows only when it is read back
+// (GNOME's tool without its service on the session bus answers from memory and drops writes).
 bool storeUsable(const DesktopSetting& setting)
 {
-    if (QStandardPaths::findExecutable(setting.writeProgram).isEmpty())
-        return false;
-    return setting.readProgram != QLatin1String("gsettings")
-        || !QProcessEnvironment::systemEnvironment().value("DBUS_SESSION_BUS_ADDRESS").isEmpty();
+    return !QStandardPaths::findExecutable(setting.writeProgram).isEmpty();
 }
 
 // Writes the value into every store present; true when at least one took it.
