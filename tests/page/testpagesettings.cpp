@@ -65,8 +65,8 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#shortcut-showConf').value === 'Ctrl+Alt+K'"));
         QVERIFY(!page.evaluate("!!document.querySelector('#shortcut-showConf-warning')").toBool());
 
-        // The slider starts at what the X server keeps (its default acceleration is the top of
-        // the scale), so the change goes to the other end.
+        // The slider starts at what the desktop keeps (the X server's default acceleration is
+        // the top of the scale), so the change goes to the slow end.
         QVERIFY(page.waitFor("document.documentElement.dataset.mouse === 'read'"));
         QVERIFY(page.focus("#setting-mouse-speed"));
         QVERIFY(session->pressKeys({"Home"}));
