@@ -32,6 +32,12 @@ SimKeyboard::SimKeyboard(const SimStateFolder& folder, const SimDeviceInfo& info
     loadStoredData();
 }
 
+void SimKeyboard::reloadStoredData()
+{
+    properties.clear();
+    loadStoredData();
+}
+
 void SimKeyboard::loadStoredData()
 {
     writeCounts = SimWriteCounts::load(folder->writeCountsPath(deviceInfo.name));

@@ -38,6 +38,10 @@ public:
     // When the visibility changes by itself after now (entering update mode after the delay).
     std::optional<Clock::time_point> pendingVisibilityChange(Clock::time_point now) const;
 
+    // Reads memory and properties from the folder again: a keyboard plugged back in holds what
+    // was stored for it meanwhile (changed by another computer), not what it held before.
+    void reloadStoredData();
+
     int32_t readMemory(uint8_t* buffer, int32_t size, int32_t address) const;
     int32_t writeMemory(const uint8_t* buffer, int32_t size, int32_t address);
     int32_t readProperty(uint8_t* buffer, int32_t size, int32_t propertyId) const;

@@ -150,9 +150,12 @@ void Simulator::reloadDevices()
         it = stored.contains(it->first) ? std::next(it) : keyboards.erase(it);
     for (const SimDeviceInfo& info : stored) {
         const auto found = keyboards.find(info.name);
-        if (found != keyboards.end())
+        if (found != keyboards.end()) {
+            const bool pluggedIn = info.present && !found->second.info().present;
             found->second.setInfo(info);
-        else
+            if (pluggedIn)
+                found->second.reloadStoredData();
+        } else
             keyboards.emplace(info.name, SimKeyboard(folder, info));
     }
 }

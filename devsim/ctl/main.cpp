@@ -14,7 +14,12 @@
 //   devsim-ctl [--state DIR] memory NAME ADDRESS SIZE      memory bytes (ADDRESS hexadecimal)
 //   devsim-ctl [--state DIR] writes NAME                   how often it was written: lines
 //                                                          "prop ID COUNT" and "memory COUNT"
+//   devsim-ctl [--state DIR] set-prop NAME ID BYTES        change what the keyboard keeps, as
+//   devsim-ctl [--state DIR] set-memory NAME ADDRESS BYTES another computer would have: seen by
+//                                                          the library when the keyboard is
+//                                                          plugged in again; not counted as writes
 //
+// BYTES are hexadecimal, as one text or as 0x.. items ("0x01,0x28" or "0128").
 // prop and memory print bytes as 0x.. items joined by commas, as the page bridge answers reads;
 // a property that was never written prints as zeros.
 //
@@ -25,11 +30,14 @@
 #include "../simstatefolder.h"
 #include "../simwritecounts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -48,7 +56,8 @@ int fail(const QString& message)
 int usage()
 {
     return fail(QStringLiteral("usage: devsim-ctl [--state DIR] "
-                               "plug|unplug|keydata|event|update-delay|unplug-after-blocks|list|prop|memory|writes ..."));
+                               "plug|unplug|keydata|event|update-delay|unplug-after-blocks|list|prop|memory|writes|"
+                               "set-prop|set-memory ..."));
 }
 
 int plug(SimStateFolder& folder, const QStringList& args)
@@ -199,6 +208,54 @@ int writes(SimStateFolder& folder, const QStringList& args)
     return 0;
 }
 
+// Bytes given as hexadecimal: "0x01,0x28", "01 28" or "0128"; nothing when malformed.
+std::optional<QByteArray> parseBytes(const QStringList& args)
+{
+    QString digits = args.join(QString());
+    digits.remove(QRegularExpression(QStringLiteral("0[xX]")));
+    digits.remove(QRegularExpression(QStringLiteral("[\\s,:]")));
+    if (digits.isEmpty() || digits.size() % 2 != 0
+        || digits.contains(QRegularExpression(QStringLiteral("[^0-9A-Fa-f]"))))
+        return std::nullopt;
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+int setProp(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    bool idOk = false;
+    const int id = args.value(1).toInt(&idOk);
+    const std::optional<QByteArray> bytes = parseBytes(args.mid(2));
+    if (!idOk || id < 0 || !bytes || bytes->size() > 2048)
+        return fail(QStringLiteral("set-prop takes a property id and 1 to 2048 bytes in hexadecimal"));
+    if (!QDir().mkpath(folder.propertyDir(name))
+        || !SimStateFolder::writeFileAtomically(folder.propertyPath(name, id), *bytes))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
+int setMemory(SimStateFolder& folder, const QStringList& args)
+{
+    const QString name = args.value(0);
+    if (!folder.loadDevices().contains(name))
+        return fail(QStringLiteral("no keyboard named %1").arg(name));
+    bool addressOk = false;
+    const uint address = args.value(1).toUInt(&addressOk, 16);
+    const std::optional<QByteArray> bytes = parseBytes(args.mid(2));
+    if (!addressOk || !bytes || address + uint(bytes->size()) > 65536)
+        return fail(QStringLiteral("set-memory takes a hexadecimal address and bytes inside 64 KiB"));
+    QFile file(folder.memoryPath(name));
+    QByteArray memory = file.open(QIODevice::ReadOnly) ? file.readAll().left(65536) : QByteArray();
+    file.close();
+    memory.append(QByteArray(65536 - memory.size(), '\0'));
+    memory.replace(int(address), bytes->size(), *bytes);
+    if (!SimStateFolder::writeFileAtomically(folder.memoryPath(name), memory))
+        return fail(QStringLiteral("cannot write the state folder %1").arg(folder.path()));
+    return 0;
+}
+
 int list(SimStateFolder& folder)
 {
     for (const SimDeviceInfo& info : folder.loadDevices()) {
@@ -253,5 +310,9 @@ int main(int argc, char** argv)
         return memory(folder, rest);
     if (command == QLatin1String("writes"))
         return writes(folder, rest);
+    if (command == QLatin1String("set-prop"))
+        return setProp(folder, rest);
+    if (command == QLatin1String("set-memory"))
+        return setMemory(folder, rest);
     return usage();
 }

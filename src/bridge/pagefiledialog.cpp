@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -24,6 +25,10 @@ PageFileDialog::PageFileDialog(QWidget* parent, Purpose purpose)
     // Qt's own dialog takes the program's colours; a desktop's native one would not.
     setOption(QFileDialog::DontUseNativeDialog);
     setPalette(darkPalette());
+    // The program's style sheet makes every widget a style-sheet widget, and the views, fields
+    // and buttons then painted the style's light default over the palette: the picture a user
+    // saw was light. Rules of the dialog's own win there.
+    setStyleSheet(darkStyleSheet());
     switch (purpose) {
     case Purpose::SaveProfile:
         setAcceptMode(QFileDialog::AcceptSave);
@@ -42,6 +47,29 @@ PageFileDialog::PageFileDialog(QWidget* parent, Purpose purpose)
         platform::offerPrograms(*this);
         break;
     }
+}
+
+void PageFileDialog::suggestFileName(const QString& name)
+{
+    // Only a file name: a folder in the suggestion would move the dialog elsewhere.
+    const QString fileName = QFileInfo(name.trimmed()).fileName().remove(QLatin1Char('\\'));
+    if (!fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String(".."))
+        selectFile(fileName);
+}
+
+QString PageFileDialog::darkStyleSheet()
+{
+    return QStringLiteral(
+        "QWidget { background: #222529; color: #e8e9eb; }"
+        "QListView, QTreeView, QLineEdit, QComboBox, QAbstractItemView { background: #1b1d21;"
+        " color: #e8e9eb; border: 1px solid #3a3f47; selection-background-color: #d2302c;"
+        " selection-color: #ffffff; }"
+        "QHeaderView::section { background: #2a2e34; color: #e8e9eb; border: 0; padding: 3px; }"
+        "QPushButton { background: #2a2e34; color: #e8e9eb; border: 1px solid #3a3f47;"
+        " padding: 4px 10px; border-radius: 4px; }"
+        "QToolButton { background: #2a2e34; border: 1px solid #3a3f47; border-radius: 4px; }"
+        "QPushButton:hover, QToolButton:hover { background: #323740; }"
+        "QPushButton:disabled { color: #9aa0a8; }");
 }
 
 QString PageFileDialog::choose()

@@ -1,8 +1,9 @@
 #pragma once
 // The file dialogs the page opens (export and import of a profile, a program to bind): Qt's own
 // dialog in the page's dark colours, starting in the user's documents folder with nothing typed
-// in the name field. The save dialog adds ".pfd" to a typed name before it checks whether the
-// file exists, so the overwrite question names the file that will be written.
+// in the name field unless the page suggests a name. The save dialog adds ".pfd" to a typed
+// name before it checks whether the file exists, so the overwrite question names the file that
+// will be written.
 
 #include <QFileDialog>
 #include <QPalette>
@@ -20,4 +21,8 @@ public:
     // end up typed into the name field.
     static QString startFolder();
     static QPalette darkPalette();
+    static QString darkStyleSheet();
+
+    // Puts a suggested name into the name field (its file name only).
+    void suggestFileName(const QString& name);
 };

@@ -18,10 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,6 +91,32 @@ void modifyMouseDoubleClick(const SystemRequest& request)
                         QStringLiteral("modifyMouseDoubleClick failed"));
 }
 
+// What the desktop keeps now, read on the settings thread after the writes queued before it:
+// {"speed": 1..20, "scrollLines": n, "doubleClick": slider position 0..11}, each null where no
+// store on this desktop holds the setting.
+void getMouseSettings(const SystemRequest& request)
+{
+    auto read = std::make_shared<platform::MouseSettingsState>();
+    const BridgeCallback callback = request.callback;
+    request.host.runSettingsWrite(
+        [read] {
+            *read = platform::readMouseSettings();
+            return true;
+        },
+        [read, callback](bool) {
+            const auto value = [](const std::optional<int>& setting) {
+                return setting ? QJsonValue(*setting) : QJsonValue(QJsonValue::Null);
+            };
+            std::optional<int> position;
+            if (read->doubleClickTime)
+                position = systemcommands::doubleClickPosition(*read->doubleClickTime);
+            const QJsonObject answer{{"speed", value(read->speed)},
+                                     {"scrollLines", value(read->wheelScrollLines)},
+                                     {"doubleClick", value(position)}};
+            bridge::answerSuccess(callback, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+        });
+}
+
 // A cancelled dialog leaves the request unanswered.
 void answerChosenPath(const SystemRequest& request, const QString& path)
 {
@@ -98,8 +126,10 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 
 void saveFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
-                                             PageFileDialog::Purpose::SaveProfile).choose());
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::SaveProfile);
+    // An optional "fileName" member suggests the name ("ZQA300 Mode 1.pfd").
+    dialog.suggestFileName(request.text("fileName"));
+    answerChosenPath(request, dialog.choose());
 }
 
 void openFileDialog(const SystemRequest& request)
@@ -124,10 +154,16 @@ void listRunningPrograms(const SystemRequest& request)
     const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
     if (!programs)
         return request.fail(QStringLiteral("listRunningPrograms failed"));
-    const QString ownProgram = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    // This program and its helpers (the browser's processes, the updater, the crash reporter)
+    // are never what a user binds a mode to.
+    const QString ownFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() + QLatin1Char('/');
+    const auto isOwn = [&ownFolder](const platform::RunningProgram& program) {
+        return program.executable.startsWith(ownFolder) || program.path.startsWith(ownFolder)
+            || program.name == QLatin1String("QtWebEngineProcess");
+    };
     QMap<QString, QJsonObject> byBinding;
     for (const platform::RunningProgram& program : *programs) {
-        if (!program.ownedByUser || program.path == ownProgram || byBinding.contains(program.path))
+        if (!program.ownedByUser || isOwn(program) || byBinding.contains(program.path))
             continue;
         byBinding.insert(program.path, QJsonObject{{"name", program.name},
                                                    {"path", program.executable},
@@ -141,6 +177,25 @@ void listRunningPrograms(const SystemRequest& request)
     for (const QJsonObject& entry : entries)
         list.append(entry);
     request.succeed(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+// What a binding typed by the user names, before it is bound: "program" (a file the user may
+// run), "missing" (nothing there), "notProgram" (a folder, or a file that cannot be run), "name"
+// (no folder: it matches a running program by its file name) or "windows" (a Windows path, found
+// only while the program runs under Wine).
+void checkProgramPath(const SystemRequest& request)
+{
+    static const QRegularExpression windowsPath(QStringLiteral("^[A-Za-z]:\\\\"));
+    const QString path = request.text("path").trimmed();
+    if (windowsPath.match(path).hasMatch())
+        return request.succeed(QStringLiteral("windows"));
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        return request.succeed(QStringLiteral("name"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return request.succeed(QStringLiteral("missing"));
+    request.succeed(info.isFile() && info.isExecutable() ? QStringLiteral("program")
+                                                         : QStringLiteral("notProgram"));
 }
 
 // Only web pages and mail are handed to the desktop: another scheme (file:, smb:, a handler some
@@ -277,6 +332,7 @@ QVector<SystemCommandEntry> systemCommandTable()
         {"modifyMouseSpeed", {"speednum"}, modifyMouseSpeed},
         {"modifyMouseScrollLines", {"linenum"}, modifyMouseScrollLines},
         {"modifyMouseDoubleClick", {"position"}, modifyMouseDoubleClick},
+        {"getMouseSettings", {}, getMouseSettings},
         {"saveFileDialog", {}, saveFileDialog},
         {"openFileDialog", {}, openFileDialog},
         {"openFileDialogExe", {}, openFileDialogExe},
@@ -290,12 +346,18 @@ QVector<SystemCommandEntry> systemCommandTable()
         {"checkUpdate", {}, checkUpdate},
         {"confChanged", {}, confChanged},
         {"listRunningPrograms", {}, listRunningPrograms},
+        {"checkProgramPath", {"path"}, checkProgramPath},
     };
 }
 
 } // namespace
 
 namespace systemcommands {
+
+int doubleClickPosition(int milliseconds)
+{
+    return qBound(0, qRound((970 - milliseconds) / 70.0), 11);
+}
 
 int doubleClickTime(int position)
 {

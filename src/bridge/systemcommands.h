@@ -56,6 +56,8 @@ public:
 namespace systemcommands {
 // The double-click time of a position on the page's scale (0 to 11); nothing outside it.
 int doubleClickTime(int position);
+// The slider position whose time is nearest to milliseconds.
+int doubleClickPosition(int milliseconds);
 // The getConf answer for a configuration map and the two shortcut registrations.
 QString confAnswer(const QMap<QString, QString>& values, bool showConfRegistered,
                    bool testToolRegistered);

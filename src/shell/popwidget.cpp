@@ -8,12 +8,20 @@
 PopWidget::PopWidget(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    resize(1000, 670);
+    resize(kSize);
     webView_ = new VelkWebView(this);
-    // Taller than the window: the lower part of the page is cut off.
-    webView_->resize(1000, 1000);
-    webView_->load(velk::pageUrl());
+    webView_->resize(kSize);
+    webView_->load(quickViewUrl());
     installEventFilter(this);
+}
+
+const QSize PopWidget::kSize(440, 620);
+
+QUrl PopWidget::quickViewUrl()
+{
+    QUrl url = velk::pageUrl();
+    url.setFragment(QStringLiteral("quick"));
+    return url;
 }
 
 PopWidget::~PopWidget()

@@ -1,8 +1,11 @@
 #pragma once
-// The pop-up window the "showConf" shortcut toggles: a frameless dialog over the main window
-// showing the same page. While it is the window activated last, the page's window commands act
-// on it and page queries go to its view, which answers none.
+// The pop-up window the "showConf" shortcut toggles: a small frameless dialog over the main
+// window showing the page's quick view (the page URL with the fragment "quick"). While it is the
+// window activated last, the page's window commands act on it and page queries go to its view,
+// whose requests the main window answers as its own.
 
+#include <QSize>
+#include <QUrl>
 #include <QWidget>
 
 class VelkWebView;
@@ -19,6 +22,11 @@ public:
     void takeOverPageCommands();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The quick view's size: the whole page fits, nothing is cut off.
+    static const QSize kSize;
+    // The page URL with the fragment that makes the page show its quick view.
+    static QUrl quickViewUrl();
 
 private:
     VelkWebView* webView_ = nullptr;

@@ -65,7 +65,7 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
 
     webView_ = new VelkWebView(this);
     webView_->setGeometry(pageArea(QRect(QPoint(0, 0), size)));
-    setMinimumSize(size);
+    setMinimumSize(minimumClientSize(size));
 
     const QUrl url = pageUrl();
     if (auto handler = ClientHandler::instance())
@@ -246,6 +246,11 @@ QSize velk::clientSize(const QMap<QString, QString>& settings)
     return QSize(parts.at(0).toInt(nullptr, 10), parts.at(1).toInt(nullptr, 10));
 }
 
+QSize velk::minimumClientSize(const QSize& start)
+{
+    return start.boundedTo(QSize(800, 600));
+}
+
 void velk::setupTray()
 {
     // On X11 the icon is made at once, as it always was: Qt docks it when a tray comes up.
@@ -414,6 +419,11 @@ void velk::onJsMessage(const QString& name, const QueryCallbackPtr callbackPtr)
         restoreSavedGeometry();
         return;
     }
+    if (name == QLatin1String("{\"funcname\":\"closeQuickView\"}")) {
+        callbackPtr->Success(CefString());
+        closePopup();
+        return;
+    }
     dispatcher_.handleRequest(name, callbackPtr);
 }
 
@@ -479,15 +489,32 @@ void velk::oncloseApp()
 
 void velk::showMouseConf()
 {
-    if (!popup_)
+    if (!popup_) {
         popup_ = new PopWidget(this);
+        // The pop-up's page is served like the main window's: whichever view is the listener,
+        // every request reaches the bridge.
+        connect(popup_->webView(), SIGNAL(jsMessage(const QString&, const QueryCallbackPtr)), this,
+                SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
+    }
     if (!popup_->isVisible()) {
         handOverPageCommands(popup_->webView(), popup_->winId());
+        // Over the middle of the main window, where the user looks.
+        popup_->move(frameGeometry().center() - popup_->rect().center());
         popup_->show();
         popup_->activateWindow();
         return;
     }
+    closePopup();
+}
+
+void velk::closePopup()
+{
+    if (!popup_)
+        return;
     handOverPageCommands(webView_, winId());
+    // Requests already handed to the pop-up's view are answered before the view goes.
+    QCoreApplication::sendPostedEvents(popup_->webView(), MessageEvent::eventType());
+    popup_->hide();
     popup_->deleteLater();
     popup_ = nullptr;
 }

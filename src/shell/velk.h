@@ -40,6 +40,9 @@ public:
     static QUrl pageUrl();
     // The initial and minimum size from the "clientSize" setting; 800 × 600 without one.
     static QSize clientSize(const QMap<QString, QString>& settings);
+    // The smallest size the user can make the window: the start size, at most 800 × 600 (the
+    // page reflows down to that).
+    static QSize minimumClientSize(const QSize& start);
 
     // Creates the tray icon. In a Wayland session without a tray host the icon waits for one
     // to come up; until then closing the window minimises it instead of hiding it, since a
@@ -99,6 +102,9 @@ private:
     QxtGlobalShortcut* shortcutOf(const QString& setting) const;
     void maximize();
     void restoreSavedGeometry();
+    // Hands page commands back to the main window, answers what was posted to the pop-up's
+    // view, and deletes the pop-up; nothing when there is none.
+    void closePopup();
     // Where the page view lies in a client rectangle: inside the resize band while it is on.
     QRect pageArea(const QRect& client) const;
 

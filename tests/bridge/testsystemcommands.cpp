@@ -21,7 +21,9 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,6 +136,36 @@ private:
     QTemporaryDir appDir;
 
 private slots:
+    // The export suggests a file name; a folder in the suggestion never moves the dialog.
+    void saveDialogSuggestsOnlyAFileName_data()
+    {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mode name") << "ZQA300 Mode 1.pfd" << "ZQA300 Mode 1.pfd";
+        QTest::newRow("with folders") << "../../etc/evil.pfd" << "evil.pfd";
+        QTest::newRow("dots") << ".." << "";
+        QTest::newRow("none") << "" << "";
+    }
+    void saveDialogSuggestsOnlyAFileName()
+    {
+        QFETCH(QString, suggested);
+        QFETCH(QString, shown);
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+        QString seenName = QStringLiteral("unseen");
+        QString seenFolder;
+        onDialog([&](QFileDialog* dialog) {
+            seenName = nameField(dialog);
+            seenFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        const QJsonObject request{{"funcname", "saveFileDialog"}, {"fileName", suggested}};
+        QCOMPARE(send(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))), QStringLiteral("none"));
+        QCOMPARE(seenName, shown);
+        QCOMPARE(seenFolder, home.filePath(QStringLiteral("Documents")));
+    }
+
     void init()
     {
         host = FakeHost();
@@ -423,19 +455,41 @@ private slots:
         // Cancelled: no answer.
         // A home of the test's own, with the Documents folder the dialogs start in.
         QTemporaryDir home;
-        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents/games"))));
+        // What the dialog lists there: a folder, a program and a plain file.
+        for (const char* name : {"Documents/run-me", "Documents/notes.txt"}) {
+            QFile file(home.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            if (QByteArray(name).endsWith("run-me"))
+                file.setPermissions(file.permissions() | QFile::ExeOwner);
+        }
         ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
         QFileDialog* seen = nullptr;
         QString seenFolder, seenCaption, seenName;
         QStringList seenFilters;
         bool seenExecutablesOnly = false;
+        bool seenListsFolders = false;
         double seenLightness = 1;
         onDialog([&](QFileDialog* dialog) {
             seen = dialog;
             seenFolder = dialog->directory().absolutePath();
             seenCaption = dialog->windowTitle();
             seenFilters = dialog->nameFilters();
-            seenExecutablesOnly = dialog->filter() & QDir::Executable;
+            // The listed entries once the folder is read: programs only means the program
+            // is there and the plain file is not; folders are always there.
+            QStringList listed;
+            if (auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+                const auto read = [&] {
+                    listed.clear();
+                    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                        listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+                    return listed.contains(QStringLiteral("games"));
+                };
+                QTest::qWaitFor(read, 5000);
+            }
+            seenListsFolders = listed.contains(QStringLiteral("games"));
+            seenExecutablesOnly = listed.contains(QStringLiteral("run-me")) && !listed.contains(QStringLiteral("notes.txt"));
             seenName = nameField(dialog);
             seenLightness = averageLightness(dialog);
             dialog->reject();
@@ -445,6 +499,7 @@ private slots:
         QCOMPARE(seenCaption, caption);
         QCOMPARE(seenFilters, nameFilters);
         QCOMPARE(seenExecutablesOnly, executablesOnly);
+        QVERIFY(seenListsFolders);
         QCOMPARE(seenFolder, home.filePath(QStringLiteral("Documents")));
         QCOMPARE(seenName, QString());
         // Dark like the page, not the light desktop default.
@@ -483,7 +538,15 @@ private slots:
     void saveDialogAddsTheSuffixBeforeAskingToReplace()
     {
         QTemporaryDir home;
-        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents/games"))));
+        // What the dialog lists there: a folder, a program and a plain file.
+        for (const char* name : {"Documents/run-me", "Documents/notes.txt"}) {
+            QFile file(home.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            if (QByteArray(name).endsWith("run-me"))
+                file.setPermissions(file.permissions() | QFile::ExeOwner);
+        }
         ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
         const QString existing = home.filePath(QStringLiteral("Documents/mode1.pfd"));
         QFile file(existing);

@@ -43,7 +43,7 @@ window.pageChecks = {
       .map((key) => ({ key, pattern: new RegExp(`^${escape(english[key]).replace(/\\\{\w+\\\}/g, '.+')}$`) }));
     const keyCaps = [...document.querySelectorAll('#keyboard-layout .key')].map((key) => key.textContent)
       .filter((label) => label.length > 1 && /[A-Za-z]/.test(label)).sort((a, b) => b.length - a.length);
-    const allowed = new RegExp(`(${['ZQA300', 'OpenRGB', 'SDK', 'Home Assistant', 'Caps Lock', 'Windows', 'Alt\\+Tab', 'Alt\\+F4', 'Ctrl', 'Hz', 'M\\d', 'F\\d+',
+    const allowed = new RegExp(`(${['ZQA300', 'OpenRGB', 'SDK', 'Home Assistant', 'Caps Lock', 'Windows', 'Super', 'Alt\\+Tab', 'Alt\\+F4', 'Ctrl', 'Hz', 'M\\d', 'F\\d+',
       ...keyCaps.map(escape)].join('|')})`, 'g');
     const found = [];
     texts.forEach((text) => {

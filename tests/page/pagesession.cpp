@@ -62,6 +62,11 @@ void PageSession::setEnvironment(const QString& name, const QString& value)
     program->setEnvironment(name, value);
 }
 
+int PageSession::debuggingPort() const
+{
+    return program ? program->debuggingPort() : 0;
+}
+
 QString PageSession::appPath(const QString& relative) const
 {
     return program->appDir() + QLatin1Char('/') + relative;
@@ -191,6 +196,8 @@ bool PageSession::answerFileDialog(const QString& title, const QString& path) co
     const QString window = fileDialogWindow(title);
     return !window.isEmpty()
         && QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0
+        // Over whatever name the dialog suggests, as a user replaces it.
+        && QProcess::execute("xdotool", {"key", "ctrl+a"}) == 0
         && QProcess::execute("xdotool", {"type", "--delay", "20", path}) == 0
         && QProcess::execute("xdotool", {"key", "Return"}) == 0;
 }

@@ -96,6 +96,15 @@ private slots:
         QVERIFY(page.click("#effect-choices [data-value=breathing]"));
         QVERIFY(page.waitFor("document.querySelector('#lighting-color')"));
         QVERIFY(page.waitFor("document.documentElement.dataset.conf === 'loaded'"));
+        // States a user reaches beyond the views' first look stay open through every language:
+        // the running-programs chooser and the warning about a typed path that is not there.
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-3-path"));
+        QVERIFY(page.insertText("/nonexistent/zqa-game"));
+        QVERIFY(page.click("#mode-3-bind"));
+        QVERIFY(page.waitFor("document.querySelector('#mode-3-path-warning')"));
+        QVERIFY(page.click("#mode-2-choose"));
+        QVERIFY(page.waitFor("document.querySelector('#mode-2-programs')"));
 
         QStringList failures;
         for (const Language& language : kLanguages) {

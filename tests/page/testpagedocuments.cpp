@@ -204,6 +204,9 @@ void TestPageDocuments::historyRestoresWithOneClick()
     QVERIFY(page.click("#mode-2-path"));
     QVERIFY(page.insertText("/usr/bin/zqa-game"));
     QVERIFY(page.click("#mode-2-bind"));
+    // The game is not installed: bound knowingly.
+    QVERIFY(page.waitFor("document.querySelector('#mode-2-bind-anyway')"));
+    QVERIFY(page.click("#mode-2-bind-anyway"));
     QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("bindingProcess=\"/usr/bin/zqa-game\""), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(historyFiles().size(), 2, 5000);
     const QByteArray changed = session->documentOnDisk();

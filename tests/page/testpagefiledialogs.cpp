@@ -1,11 +1,16 @@
 // The page's file dialogs as a user meets them: a cancelled dialog leaves no wait behind, and
-// a choice made after the page has waited a while is still taken.
+// a choice made after the page has waited a while is still taken; the export dialog is dark on
+// the screen and suggests a file name that names the mode.
 
 #include "keyboardpagetest.h"
 #include "zqa_test.h"
 #include "x11windows.h"
 
 #include <QFile>
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QProcess>
 #include <QtTest>
 
@@ -51,6 +56,37 @@ private slots:
         const QString exported = session->homePath("Documents/late");
         QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd"), 5000);
+    }
+    void exportDialogIsDarkAndSuggestsAName()
+    {
+        QVERIFY(page().click("#nav [data-view=modes]"));
+        QVERIFY(page().click("#mode-1-export"));
+        QRect geometry;
+        for (int i = 0; i < 100 && geometry.isEmpty(); ++i) {
+            QTest::qWait(100);
+            for (const x11windows::TopLevel& window : x11windows::withTitle("SaveFileDialog"))
+                if (window.viewable)
+                    geometry = window.geometry;
+        }
+        QVERIFY(!geometry.isEmpty());
+        QTest::qWait(500); // painted
+        // The picture on the screen, as the user sees it.
+        const QImage picture = QGuiApplication::primaryScreen()
+                                   ->grabWindow(0, geometry.x(), geometry.y(), geometry.width(), geometry.height())
+                                   .toImage();
+        QVERIFY(!picture.isNull());
+        picture.save(PageSession::outputFolder() + "/export-dialog.png");
+        double lightness = 0;
+        int samples = 0;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4, ++samples)
+                lightness += QColor(picture.pixel(x, y)).lightnessF();
+        QVERIFY2(samples && lightness / samples < 0.3, qPrintable(QString::number(lightness / samples)));
+        // Accepted as suggested: the mode's file in the documents folder.
+        const QString window = QString::number(x11windows::withTitle("SaveFileDialog").value(0).id);
+        QVERIFY(QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0);
+        QVERIFY(QProcess::execute("xdotool", {"key", "Return"}) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(session->homePath("Documents/ZQA300 Mode 1.pfd")), 5000);
     }
 };
 

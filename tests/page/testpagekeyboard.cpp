@@ -40,8 +40,8 @@ private slots:
         QVERIFY(page.click("#nav [data-view=keys]"));
         QVERIFY(page.click("[data-key='58:0']")); // Caps Lock
         QVERIFY(page.focus("#key-action"));
-        // default -> another key -> macro -> disabled
-        QVERIFY(session->pressKeys({"Down", "Down", "Down"}));
+        // default -> another key -> macro -> disabled, taken with Enter
+        QVERIFY(session->pressKeys({"Down", "Down", "Down", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(session->simProperty(3, 8).startsWith("0x3a,0x00,0x03,0x00,0x00"), 5000);
         QVERIFY(page.waitFor("document.querySelector('#remap-list')?.textContent.includes('Caps')"));
         QVERIFY(!session->screenshot("keys-1024x700").isEmpty());

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(recorded.contains("<step type=\"up\" code=\"48\" ext=\"false\" />"));   // b
 
         QVERIFY(page.click("#macro-write"));
-        QVERIFY2(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('identical')", 5000),
+        QVERIFY2(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('checked')", 5000),
                  qPrintable(page.lastError()));
         QCOMPARE(session->simMemory(0x1000, 32), expectedBytes(recorded));
         QCOMPARE(session->simProperty(4, 4), QStringLiteral("0x00,0x10,0x20,0x00"));
@@ -97,7 +97,7 @@ private slots:
 
         // Assigned to F1 (the second key of the list).
         QVERIFY(page.focus("#macro-assign"));
-        QVERIFY(session->pressKeys({"Down", "Down"}));
+        QVERIFY(session->pressKeys({"Down", "Down", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 4), QStringLiteral("0x3b,0x00,0x02,0x01"), 5000);
     }
 

@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("path with spaces") << "spaces" << true;
         QTest::newRow("program replaced while it runs") << "replaced" << false;
         QTest::newRow("Windows program under Wine") << "wine" << true;
+        // Typed without a folder: any running program of that file name.
+        QTest::newRow("bare file name") << "name" << false;
     }
 
     void runningGameSwitchesMode()
@@ -97,6 +99,10 @@ private slots:
             binding = folder + "/My Games/The Game (2024)/the game";
             QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
             game->start(binding, QStringList());
+        } else if (kind == "name") {
+            QVERIFY(copyProgram(IDLE_PROGRAM_PATH, folder + "/games/zqa-bare-game"));
+            binding = QStringLiteral("zqa-bare-game");
+            game->start(folder + "/games/zqa-bare-game", QStringList());
         } else if (kind == "replaced") {
             binding = folder + "/game";
             QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
@@ -119,6 +125,8 @@ private slots:
             QVERIFY(page.click("#mode-2-path"));
             QVERIFY(page.insertText(binding));
             QVERIFY(page.click("#mode-2-bind"));
+            if (kind == "name")
+                QVERIFY(page.waitFor("document.querySelector('#mode-2-hint')?.textContent.includes('any program named zqa-bare-game')"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
             QStringLiteral("bindingProcess=\"%1\"").arg(binding.toHtmlEscaped()).toUtf8()), 5000);
@@ -129,6 +137,45 @@ private slots:
         if (kind == "wine")
             QProcess::execute(QFileInfo(wineLoader()).path() + "/wineserver", {"-k"});
         QTRY_COMPARE_WITH_TIMEOUT(session->simLastNotify(), QStringLiteral("0x0101"), kSwitchTimeout);
+    }
+
+    // The chooser lists the user's programs but not this program or its helpers; it is one Tab
+    // stop whose search field narrows the list, Enter picks and Escape closes.
+    void chooserListsUsersProgramsAndWorksByKeyboard()
+    {
+        QTemporaryDir dir;
+        const QString binding = QFileInfo(dir.path()).canonicalFilePath() + "/zqa-chooser-game";
+        QVERIFY(copyProgram(IDLE_PROGRAM_PATH, binding));
+        game = std::make_unique<QProcess>();
+        game->start(binding, QStringList());
+        QVERIFY(game->waitForStarted(5000));
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-2-choose"));
+        QVERIFY(page.waitFor("document.activeElement?.id === 'mode-2-program-search'"));
+        const QString bindings = page.evaluate(
+            "[...document.querySelectorAll('#mode-2-programs [data-binding]')].map(e => e.dataset.binding).join('\\n')").toString();
+        QVERIFY2(bindings.contains(binding), qPrintable(bindings));
+        const QString appDir = QFileInfo(session->appPath("velk")).canonicalPath();
+        for (const QString& listed : bindings.split('\n')) {
+            QVERIFY2(!listed.startsWith(appDir + '/'), qPrintable(listed));
+            QVERIFY2(!listed.endsWith("/QtWebEngineProcess"), qPrintable(listed));
+        }
+        // One Tab stop: nothing else inside the chooser takes the focus by Tab.
+        QCOMPARE(page.evaluate("[...document.querySelectorAll('#mode-2-programs button, #mode-2-programs input, #mode-2-programs [tabindex]')]"
+                               ".filter(e => e.tabIndex >= 0 && !e.disabled).length").toInt(), 1);
+        // Escape closes it.
+        QVERIFY(session->pressKeys({"Escape"}));
+        QVERIFY(page.waitFor("!document.querySelector('#mode-2-programs')"));
+        // Narrowed by typing, picked with Enter.
+        QVERIFY(page.click("#mode-2-choose"));
+        QVERIFY(page.waitFor("document.activeElement?.id === 'mode-2-program-search'"));
+        QVERIFY(page.insertText("zqa-chooser"));
+        QVERIFY(page.waitFor("document.querySelectorAll('#mode-2-programs [data-binding]').length === 1"));
+        QVERIFY(session->pressKeys({"Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
+            QStringLiteral("bindingProcess=\"%1\"").arg(binding).toUtf8()), 5000);
+        QVERIFY(!session->screenshot("chooser").isEmpty());
     }
 
 private:

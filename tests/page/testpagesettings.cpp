@@ -65,9 +65,12 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#shortcut-showConf').value === 'Ctrl+Alt+K'"));
         QVERIFY(!page.evaluate("!!document.querySelector('#shortcut-showConf-warning')").toBool());
 
+        // The slider starts at what the desktop keeps (the X server's default acceleration is
+        // the top of the scale), so the change goes to the slow end.
+        QVERIFY(page.waitFor("document.documentElement.dataset.mouse === 'read'"));
         QVERIFY(page.focus("#setting-mouse-speed"));
-        QVERIFY(session->pressKeys({"End"}));
-        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mouse speed=\"20\""), 5000);
+        QVERIFY(session->pressKeys({"Home"}));
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mouse speed=\"1\""), 5000);
 
         QVERIFY(page.focus("#setting-language"));
         QVERIFY(session->pressKeys({"Down"}));

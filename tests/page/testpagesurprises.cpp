@@ -81,7 +81,7 @@ private slots:
         // The target chosen: now Caps Lock sends Esc.
         QVERIFY(page.click("#nav [data-view=keys]"));
         QVERIFY(page.focus("#key-target"));
-        QVERIFY(session->pressKeys({"Down"})); // Esc, the first key after "choose a key"
+        QVERIFY(session->pressKeys({"Down", "Return"})); // Esc, the first key after "choose a key"
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 4), QStringLiteral("0x3a,0x00,0x01,0x01"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<key code=\"58\" ext=\"false\" action=\"key\" target=\"1\" targetExt=\"false\" />"), 5000);
     }
@@ -97,6 +97,10 @@ private slots:
         QVERIFY(page.waitFor("!document.querySelector('#mode-2-unsaved').hidden"));
         QVERIFY(!session->documentOnDisk().contains(path.toUtf8()));
         QVERIFY(session->pressKeys({"Tab"}));
+        // Nothing is there yet: the page warns before binding, and binds when told to.
+        QVERIFY(page.waitFor("document.querySelector('#mode-2-path-warning')?.textContent.includes('/opt/games/zqa-test-game')"));
+        QVERIFY(!session->documentOnDisk().contains(path.toUtf8()));
+        QVERIFY(page.click("#mode-2-bind-anyway"));
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
             QStringLiteral("<mode index=\"2\" name=\"\" bindingProcess=\"%1\"").arg(path).toUtf8()), 5000);
         QVERIFY(page.waitFor("document.querySelector('#mode-2-unsaved').hidden"));
@@ -191,7 +195,7 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'pending'"));
         QVERIFY(text("#sync-state").contains("not yet written"));
         QVERIFY(page.click("#macro-write"));
-        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('identical')", 5000));
+        QVERIFY(page.waitFor("document.querySelector('#macro-verify')?.textContent.includes('checked')", 5000));
         QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'ok'"));
         QCOMPARE(text("#sync-state"), QStringLiteral("Keyboard matches the profile"));
     }

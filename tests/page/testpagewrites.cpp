@@ -1,6 +1,7 @@
 // What reaching the keyboard costs it: a mode switch or a replug compares every property block
 // and macro with what the keyboard holds and writes only what differs, counted by the simulated
-// keyboard itself (devsim-ctl writes).
+// keyboard itself (devsim-ctl writes). Choices made with the keyboard alone write once, when
+// committed; a key is never pointed at a macro the keyboard does not hold.
 
 #include "pagetest.h"
 #include "zqa_test.h"
@@ -131,6 +132,94 @@ private slots:
         // has reached the keyboard, so has whatever the replug wrote.
         QVERIFY(switchMode(3));
         QCOMPARE(writesBetween(before, writeCounts()), (WriteCounts{{"prop1", 1}}));
+    }
+    void replugOfAKeyboardChangedElsewhereWritesWhatDiffers()
+    {
+        const WriteCounts before = writeCounts();
+        session->devsim({"unplug", PageSession::kKeyboard});
+        QVERIFY(page().waitFor("document.querySelector('#no-devices')", 10000));
+        // Meanwhile another computer changed its performance block and its macro's bytes.
+        const QString performance = session->simProperty(2, 4);
+        const QString macro = session->simMemory(0x1000, 8);
+        session->devsim({"set-prop", PageSession::kKeyboard, "2", "0x01,0x01,0x01,0x01"});
+        session->devsim({"set-memory", PageSession::kKeyboard, "1004", "0x01,0x1e,0x00,0x00"});
+        QCOMPARE(session->simProperty(2, 4), QStringLiteral("0x01,0x01,0x01,0x01"));
+        session->devsim({"plug", PageSession::kKeyboard});
+        QVERIFY(page().waitFor("document.querySelector('#device-list')", 10000));
+        QVERIFY(switchMode(3));
+        // The keyboard is the profile again, and only the differing blocks were written: the
+        // performance block, the macro with its directory, and the lighting of the mode switch.
+        QCOMPARE(session->simProperty(2, 4), performance);
+        QCOMPARE(session->simMemory(0x1000, 8), macro);
+        const WriteCounts writes = writesBetween(before, writeCounts());
+        QCOMPARE(writes.value("prop1"), 1);
+        QCOMPARE(writes.value("prop2"), 1);
+        QCOMPARE(writes.value("prop4"), 1);
+        QVERIFY(writes.value("memory") > 0);
+        QVERIFY(!writes.contains("prop3"));
+    }
+
+    void keyboardOnlyRemapChoiceWritesOnce()
+    {
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=keys]"));
+        QVERIFY(page.click("[data-key='16:0']")); // Q
+        const WriteCounts before = writeCounts();
+        QVERIFY(page.focus("#key-action"));
+        // Arrows move through the actions; Enter takes "Another key", which waits for its target.
+        QVERIFY(session->pressKeys({"Down", "Return"}));
+        QVERIFY(page.waitFor("document.querySelector('#key-target')"));
+        QVERIFY(page.focus("#key-target"));
+        QVERIFY(session->pressKeys({"Down", "Down", "Down"}));
+        // Nothing was written while the user looked through the list...
+        QVERIFY(!page.evaluate("document.querySelector('#remap-list')?.textContent.includes('Q')").toBool());
+        QVERIFY(session->pressKeys({"Return"}));
+        QVERIFY(page.waitFor("document.querySelector('#remap-list')?.textContent.includes('Q')"));
+        // ...and the choice once it was made: one remap block. A lighting change has its write
+        // queued behind it, so once that landed every write of the choice has landed too.
+        QVERIFY(page.click("#nav [data-view=lighting]"));
+        QVERIFY(page.click("#effect-choices [data-value=static]"));
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x01"), 5000);
+        WriteCounts writes = writesBetween(before, writeCounts());
+        writes.remove("prop1");
+        QCOMPARE(writes, (WriteCounts{{"prop3", 1}}));
+        QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<key code=\"16\" ext=\"false\" action=\"key\""), 5000);
+    }
+
+    void assigningAMacroWritesItFirst()
+    {
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=macros]"));
+        QVERIFY(page.click("#macro-new"));
+        QVERIFY(page.waitFor("document.querySelector('#macro-list [data-slot=\"2\"]')"));
+        QVERIFY(page.click("#macro-add-delay"));
+        QVERIFY(page.waitFor("document.querySelectorAll('#macro-steps li').length === 1"));
+        const WriteCounts before = writeCounts();
+        QVERIFY(page.focus("#macro-assign"));
+        QVERIFY(session->pressKeys({"Down", "Down", "Return"})); // F1, the second key of the list
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(3, 8).left(19), QStringLiteral("0x3a,0x00,0x02,0x01"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(session->simProperty(3, 8).contains(QLatin1String("0x3b,0x00,0x02,0x02")), 5000);
+        // The macro in slot 2 is in the keyboard's memory and directory, written once.
+        QVERIFY(session->simProperty(4, 8).mid(20) != QLatin1String("0x00,0x00,0x00,0x00"));
+        const WriteCounts writes = writesBetween(before, writeCounts());
+        QCOMPARE(writes.value("prop3"), 1);
+        QCOMPARE(writes.value("prop4"), 1);
+        QVERIFY(writes.value("memory") > 0);
+        QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'ok'"));
+    }
+
+    void deletingTheLastMacroClearsItOnTheKeyboard()
+    {
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=macros]"));
+        QVERIFY(page.click("#macro-delete"));
+        QVERIFY(page.waitFor("!document.querySelector('#macro-list')"));
+        // The key no longer plays it and the directory is empty: nothing left to press.
+        QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(4, 4), QStringLiteral("0x00,0x00,0x00,0x00"), 5000);
+        QVERIFY(!session->simProperty(3, 4).startsWith(QLatin1String("0x3a,0x00,0x02")));
+        QVERIFY(page.waitFor("document.querySelector('#sync-state').dataset.state === 'ok'"));
+        // Mode 3 keeps its own copy of the macro.
+        QTRY_COMPARE_WITH_TIMEOUT(session->documentOnDisk().count("name=\"Hi\""), 1, 5000);
     }
 };
 

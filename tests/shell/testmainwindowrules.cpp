@@ -31,6 +31,24 @@ private slots:
         QCOMPARE(velk::clientSize(settings), size);
     }
 
+    // The start size never forces a window bigger than 800 × 600: a 1280 × 720 screen with a
+    // panel still fits it.
+    void minimumSize_data()
+    {
+        QTest::addColumn<QSize>("start");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("default") << QSize(800, 600) << QSize(800, 600);
+        QTest::newRow("1024,700") << QSize(1024, 700) << QSize(800, 600);
+        QTest::newRow("smaller") << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("narrow and tall") << QSize(700, 900) << QSize(700, 600);
+    }
+    void minimumSize()
+    {
+        QFETCH(QSize, start);
+        QFETCH(QSize, minimum);
+        QCOMPARE(velk::minimumClientSize(start), minimum);
+    }
+
     void autostartArgument_data()
     {
         QTest::addColumn<QStringList>("arguments");

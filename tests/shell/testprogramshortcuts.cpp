@@ -1,7 +1,7 @@
 // The two system-wide shortcuts of the running program, with keys typed through XTEST: the
 // "showConf" key opens the pop-up window and a second press deletes it; while the pop-up is
-// the window activated last, the page's window commands move it and page queries stay
-// unanswered; a key another X client holds is reported as not registered.
+// the window activated last, the page's window commands move it and page queries are answered
+// as the main window's are; a key another X client holds is reported as not registered.
 
 #include "commandprogram.h"
 #include "x11windows.h"
@@ -17,11 +17,11 @@ namespace {
 const QString kWindowTitle = QStringLiteral("ZQA300 gaming keyboard");
 const char* const kClient = R"(showConf="Ctrl+Alt+M" testTool="Ctrl+Alt+C" language="en")";
 
-// The pop-up: a viewable top-level window of 1000 × 670.
+// The pop-up: a viewable top-level window of the quick view's size.
 x11windows::TopLevel popup()
 {
     for (const x11windows::TopLevel& window : x11windows::all()) {
-        if (window.viewable && window.geometry.size() == QSize(1000, 670))
+        if (window.viewable && window.geometry.size() == QSize(440, 620))
             return window;
     }
     return {};
@@ -52,11 +52,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(popup().id != 0, 15000);
         const QRect popupBefore = popup().geometry;
         const QRect mainBefore = mainWindowGeometry();
-        // Window commands act on the pop-up; queries reach no bridge.
-        program.send(QStringLiteral("moveWindow:30,20,1000,670"));
+        // Window commands act on the pop-up; queries are answered.
+        program.send(QStringLiteral("moveWindow:30,20,440,620"));
         QTRY_COMPARE_WITH_TIMEOUT(popup().geometry.topLeft(), popupBefore.topLeft() + QPoint(30, 20), 10000);
         QCOMPARE(mainWindowGeometry(), mainBefore);
-        const int unanswered = program.send(R"({"funcname":"getConf"})");
+        const int whilePopup = program.send(R"({"funcname":"getConf"})");
+        QTRY_VERIFY_WITH_TIMEOUT(program.answerOf(whilePopup).startsWith(QLatin1String("success:")), 5000);
 
         pressShowConf(keyboard);
         QTRY_COMPARE_WITH_TIMEOUT(popup().id, 0ul, 15000);
@@ -64,7 +65,6 @@ private slots:
         program.send(QStringLiteral("moveWindow:10,10,1024,700"));
         QTRY_COMPARE_WITH_TIMEOUT(mainWindowGeometry().topLeft(), mainBefore.topLeft() + QPoint(10, 10), 10000);
         QVERIFY(program.ask(R"({"funcname":"getConf"})").startsWith(QLatin1String("success:")));
-        QCOMPARE(program.answerOf(unanswered), QString());
 
         // A third press makes a new pop-up.
         pressShowConf(keyboard);

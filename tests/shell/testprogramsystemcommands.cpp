@@ -49,6 +49,9 @@ private slots:
         shared = std::make_unique<CommandProgram>(QString::fromUtf8(kClient));
         QVERIFY(shared->isReady());
         QVERIFY(shared->start({QStringLiteral("-autostart")}));
+        // The page reads the desktop's mouse settings at start; the rows count only their own
+        // tool starts.
+        QVERIFY(QTest::qWaitFor([&] { return !shared->evaluate("document.documentElement.dataset.mouse || ''").toString().isEmpty(); }, 20000));
     }
     void cleanupTestCase() { shared.reset(); }
 

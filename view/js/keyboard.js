@@ -196,6 +196,23 @@ export function applySection(profile, section) {
   });
 }
 
+// Brings every keyboard's macro area to the profile's macros (only what differs is written, a
+// slot the profile no longer has is cleared): the sync state then points at nothing unwritten.
+export function writeMacros(profile) {
+  return enqueue(async () => {
+    if (!state.devices.length || !profile) return;
+    setSync('busy', 'sync.writing');
+    try {
+      for (const device of state.devices) await syncMacros(device, profile.macros);
+      unwritten.clear();
+      setSync('ok', 'sync.inSync');
+    } catch (error) {
+      setSync('error', 'sync.failed');
+      throw error;
+    }
+  });
+}
+
 // The keyboard's macro directory: which slots hold what, and how much memory is free.
 export function readDirectory(device) {
   return enqueue(async () => blocks.decodeDirectory(await readProp(device, PROP.MACRO_DIRECTORY)));

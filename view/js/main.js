@@ -26,6 +26,7 @@ import { initExternalChanges, commandLineReady } from './external.js';
 import {
   initHistoryView, showRecoveryNotice, showDocumentError, clearDocumentError, offerUnsavedChanges,
 } from './views/historyview.js';
+import { isQuickView, startQuickView, followQuickView } from './quick.js';
 
 // Without a tray icon a hidden window could only be found by starting the program again, so
 // closing minimises it: the notice says so and stays until dismissed.
@@ -75,6 +76,7 @@ async function start() {
   applyTexts();
   initTitlebar();
   initSidebar();
+  if (isQuickView() && available()) return startQuickView();
   initKeyboardView();
   if (!available()) {
     initSettingsView();
@@ -124,6 +126,7 @@ async function startWithDocument() {
   emit('document');
   documentKnown(true);
   commandLineReady();
+  followQuickView();
   await Promise.race([listShown, devices]);
   initHiddenViews();
   performance.mark('views-built');

@@ -106,14 +106,26 @@ export function radioGroup(attributes, choices, current, onPick) {
 
 let toastArea = null;
 
-// Shows a message at the bottom right; errors stay until dismissed. `action` ({ label, run })
-// adds a button (an undo) and keeps the message up longer.
+// Shows a message in the message row below the view (it takes its own space, so it never
+// covers the view's buttons); errors stay until dismissed. An error like one already shown is
+// counted on that one instead of stacking. `action` ({ label, run }) adds a button (an undo) and
+// keeps the message up longer.
 export function toast(text, kind = 'info', action = null) {
   toastArea = toastArea || document.getElementById('toasts');
+  if (kind === 'error') {
+    const same = [...toastArea.querySelectorAll('.toast.error')].find((node) => node.dataset.text === text);
+    if (same) {
+      const count = Number(same.dataset.count || 1) + 1;
+      same.dataset.count = String(count);
+      same.querySelector('.toast-count').textContent = `×${count}`;
+      toastArea.append(same);
+      return same;
+    }
+  }
   const close = el('button', { type: 'button', class: 'toast-close', 'aria-label': t('common.dismiss') }, '×');
   const button = action ? el('button', { type: 'button', class: 'secondary toast-action' }, action.label) : null;
-  const node = el('div', { class: `toast ${kind}`, role: kind === 'error' ? 'alert' : 'status' },
-    el('span', { class: 'toast-text' }, text), button, close);
+  const node = el('div', { class: `toast ${kind}`, role: kind === 'error' ? 'alert' : 'status', dataset: { text } },
+    el('span', { class: 'toast-text' }, text), el('span', { class: 'toast-count' }), button, close);
   close.addEventListener('click', () => node.remove());
   if (button) {
     button.addEventListener('click', () => {
@@ -122,7 +134,11 @@ export function toast(text, kind = 'info', action = null) {
     });
   }
   toastArea.append(node);
-  while (toastArea.children.length > 5) toastArea.firstChild.remove();
+  // At most three errors and three other messages: older ones give way.
+  const errors = toastArea.querySelectorAll('.toast.error');
+  for (let i = 0; i < errors.length - 3; ++i) errors[i].remove();
+  const others = toastArea.querySelectorAll('.toast:not(.error)');
+  for (let i = 0; i < others.length - 3; ++i) others[i].remove();
   if (kind !== 'error') setTimeout(() => node.remove(), action ? UNDO_MS : 4000);
   return node;
 }
@@ -152,3 +168,36 @@ export function reportError(error) {
   if (error instanceof BridgeError) return;
   toast(t('error.general', { text: error && error.message ? error.message : String(error) }), 'error');
 }
+
+// A closed list moved with the arrow keys (or a typed letter) changes its value on every press;
+// the choice is taken only when the user commits it: Enter, a pick in the opened list, or
+// leaving the list. `commit` gets the value once per choice.
+export function onChoose(select, commit) {
+  let browsing = false;
+  let taken = select.value;
+  const take = () => {
+    browsing = false;
+    if (select.value === taken) return;
+    taken = select.value;
+    commit(select.value);
+  };
+  select.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      take();
+    } else if (event.key === ' ' || event.altKey || event.key === 'F4') {
+      browsing = false; // opens the list: a pick there is a choice
+    } else if (event.key.length === 1 || /^(Arrow|Page|Home|End)/.test(event.key)) {
+      browsing = true;
+    }
+  });
+  select.addEventListener('mousedown', () => { browsing = false; });
+  select.addEventListener('change', () => { if (!browsing) take(); });
+  select.addEventListener('blur', take);
+  return select;
+}
+
+// The focus ring is for keyboard users: the engine also shows it on controls the page focuses
+// again after a click re-drew them, so a pointer press hides it until the next key press.
+['pointerdown', 'mousedown'].forEach((name) => window.addEventListener(name, () => { document.documentElement.dataset.input = 'pointer'; }, true));
+window.addEventListener('keydown', () => { document.documentElement.dataset.input = 'keyboard'; }, true);

@@ -115,12 +115,19 @@ bool writeSetting(const DesktopSetting& setting, const QString& value)
     return holds(setting, value);
 }
 
+// A store whose tool is installed. Whether it keeps a value shows only when it is read back
+// (GNOME's tool without its service on the session bus answers from memory and drops writes).
+bool storeUsable(const DesktopSetting& setting)
+{
+    return !QStandardPaths::findExecutable(setting.writeProgram).isEmpty();
+}
+
 // Writes the value into every store present; true when at least one took it.
 bool writeDesktopSettings(const QList<DesktopSetting>& settings, const QString& value)
 {
     bool taken = false;
     for (const DesktopSetting& setting : settings) {
-        if (!QStandardPaths::findExecutable(setting.writeProgram).isEmpty())
+        if (storeUsable(setting))
             taken = writeSetting(setting, value) || taken;
     }
     return taken;
@@ -175,7 +182,56 @@ bool setPointerControl(int speed)
     return denominator > 0 && numerator * kDefaultSpeed == speed * denominator;
 }
 
+// The value of the first usable store that answers; `unset` stands for a store that answers
+// with nothing (KDE before the setting was ever changed: the desktop's default applies).
+std::optional<double> readDesktopSetting(const QList<DesktopSetting>& settings, double unset)
+{
+    for (const DesktopSetting& setting : settings) {
+        if (!storeUsable(setting))
+            continue;
+        const std::optional<QString> stored = runTool(setting.readProgram, setting.readArguments);
+        if (!stored)
+            continue;
+        if (stored->isEmpty())
+            return unset;
+        bool ok = false;
+        const double value = stored->toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> pointerControlSpeed()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    int numerator = 0;
+    int denominator = 0;
+    int threshold = 0;
+    XGetPointerControl(display, &numerator, &denominator, &threshold);
+    XCloseDisplay(display);
+    if (denominator <= 0)
+        return std::nullopt;
+    return qBound(kSlowestSpeed, qRound(double(numerator) * kDefaultSpeed / denominator), kFastestSpeed);
+}
+
 } // namespace
+
+MouseSettingsState readMouseSettings()
+{
+    MouseSettingsState state;
+    if (const std::optional<double> acceleration = readDesktopSetting(pointerSpeedSettings(), 0))
+        state.speed = qBound(kSlowestSpeed, qRound(*acceleration * kDefaultSpeed + kDefaultSpeed), kFastestSpeed);
+    else if (isPlainX())
+        state.speed = pointerControlSpeed();
+    if (const std::optional<double> lines = readDesktopSetting(wheelScrollLinesSettings(), 3))
+        state.wheelScrollLines = qMax(1, qRound(*lines));
+    if (const std::optional<double> time = readDesktopSetting(doubleClickTimeSettings(), 400))
+        state.doubleClickTime = qRound(*time);
+    return state;
+}
 
 bool setMouseSpeed(int speed)
 {

@@ -205,6 +205,17 @@ QString wineProgramPath(const QString& argument, const QString& winePrefix)
     return canonicalFile(drive + QLatin1Char('/') + rest);
 }
 
+static RunningProgram withBareNames(RunningProgram program)
+{
+    // A binding typed without a folder ("steam") names the program by its file name: the
+    // executable's and, for a script, the script's.
+    for (const QString& name : {fileName(program.executable), program.name}) {
+        if (!program.identities.contains(name))
+            program.identities.append(name);
+    }
+    return program;
+}
+
 std::optional<RunningProgram> readProcessEntry(const QString& entryPath)
 {
     RunningProgram program;
@@ -220,7 +231,7 @@ std::optional<RunningProgram> readProcessEntry(const QString& entryPath)
     const bool interpreter = isInterpreter(program.name);
     if (!interpreter && !program.name.startsWith(QLatin1String("wine"))) {
         addFlatpakProgram(program, entryPath);
-        return program;
+        return withBareNames(std::move(program));
     }
     const QStringList arguments = readItems(entryPath + QStringLiteral("/cmdline"));
     if (interpreter) {
@@ -233,7 +244,7 @@ std::optional<RunningProgram> readProcessEntry(const QString& entryPath)
     }
     addWineProgram(program, arguments, entryPath);
     addFlatpakProgram(program, entryPath);
-    return program;
+    return withBareNames(std::move(program));
 }
 
 } // namespace platform::linux_proc

@@ -2,7 +2,22 @@
 
 #include "platform/win/mousesystemsettings.h"
 
+#include <windows.h>
+
 namespace platform {
+
+MouseSettingsState readMouseSettings()
+{
+    MouseSettingsState state;
+    int speed = 0;
+    if (SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &speed, 0))
+        state.speed = speed;
+    UINT lines = 0;
+    if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0))
+        state.wheelScrollLines = int(lines);
+    state.doubleClickTime = int(GetDoubleClickTime());
+    return state;
+}
 
 bool setMouseSpeed(int speed)
 {

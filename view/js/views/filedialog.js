@@ -13,7 +13,8 @@ import { el } from '../ui.js';
 const OPEN_DELAY_MS = 800;
 const BACK_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'focus'];
 
-export async function askForFile(command) {
+// `members` go with the request (saveFileDialog takes a suggested "fileName").
+export async function askForFile(command, members = {}) {
   const busy = document.getElementById('busy');
   const dismiss = el('button', { type: 'button', class: 'secondary', id: 'dialog-dismiss', onclick: () => cancelOpenEnded() }, t('common.dismiss'));
   busy.replaceChildren(el('span', {}, t('modes.dialogWait')), dismiss);
@@ -21,7 +22,7 @@ export async function askForFile(command) {
   const back = () => { busy.hidden = true; };
   const armed = setTimeout(() => BACK_EVENTS.forEach((name) => window.addEventListener(name, back, { capture: true, once: true })), OPEN_DELAY_MS);
   try {
-    return await request(command, {}, { timeoutMs: 0 });
+    return await request(command, members, { timeoutMs: 0 });
   } catch (error) {
     if (error.kind === 'cancelled') return '';
     throw error;

@@ -3,7 +3,7 @@
 
 import { state, listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, card, field, replaceChildren, roving } from '../ui.js';
+import { el, card, field, replaceChildren, roving, onChoose } from '../ui.js';
 import { LAYOUT, LAYOUT_WIDTH, LAYOUT_HEIGHT, TARGET_KEYS, keyId, keyName } from '../keymap.js';
 import { changeProfile } from '../edit.js';
 import { beforeReplacing } from '../undo.js';
@@ -100,27 +100,30 @@ function editor(profile) {
   const macro = el('select', { id: 'key-macro' },
     remap.action === 'macro' ? null : el('option', { value: '', selected: true }, t('keys.targetNone')),
     profile.macros.map((m) => el('option', { value: String(m.slot), selected: remap.slot === m.slot, translate: m.name ? 'no' : null }, macroName(profile, m.slot))));
+  // Each list writes when the choice is committed, never on every arrow press. An action that
+  // needs a target writes nothing, so its target list is shown as soon as it is reached.
+  const needsTarget = (chosen) => (chosen === 'key' || chosen === 'macro') && remap.action !== chosen;
   action.addEventListener('change', () => {
-    const chosen = action.value;
-    if ((chosen === 'key' || chosen === 'macro') && remap.action !== chosen) {
-      pending = { id: selected, action: chosen };
-      render();
-    } else {
-      pending = null;
-      if (chosen !== remap.action) setRemap(selected, { action: chosen });
-      else render();
-    }
+    if (!needsTarget(action.value)) return;
+    pending = { id: selected, action: action.value };
+    render();
   });
-  target.addEventListener('change', () => {
-    if (!target.value) return;
-    const [targetCode, targetExt] = target.value.split(':').map(Number);
+  onChoose(action, (chosen) => {
+    if (needsTarget(chosen)) return;
+    pending = null;
+    if (chosen !== remap.action) setRemap(selected, { action: chosen });
+    else render();
+  });
+  onChoose(target, (value) => {
+    if (!value) return;
+    const [targetCode, targetExt] = value.split(':').map(Number);
     pending = null;
     setRemap(selected, { action: 'key', target: targetCode, targetExt: targetExt === 1 });
   });
-  macro.addEventListener('change', () => {
-    if (!macro.value) return;
+  onChoose(macro, (value) => {
+    if (!value) return;
     pending = null;
-    setRemap(selected, { action: 'macro', slot: Number(macro.value) });
+    setRemap(selected, { action: 'macro', slot: Number(value) });
   });
   const waiting = shown !== remap.action ? t('keys.targetHint') : null;
   return card(null, el('h2', {}, t('keys.selected', { key: capName(keyName(code, ext === 1)) })),

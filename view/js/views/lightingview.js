@@ -54,16 +54,25 @@ function lightingCards(profile) {
   };
   const colorInput = el('input', { type: 'color', id: 'lighting-color', value: l.color });
   colorInput.addEventListener('change', () => set('color')(colorInput.value));
+  // Brightness, speed and colour always keep their rows, so choosing an effect never moves the
+  // controls under the pointer: what an effect does not use is shown switched off.
+  const row = (name, label, control) => {
+    const unused = !uses.includes(name);
+    control.querySelectorAll('input, button').forEach((node) => { node.disabled = unused; });
+    const node = field(label, control, unused ? t('lighting.unused') : null);
+    node.classList.toggle('unused', unused);
+    node.dataset.setting = name;
+    return node;
+  };
   return [
-    el('div', { class: 'card' }, preview(l),
+    el('div', { class: 'card preview-card' }, preview(l),
       state.lightingSource ? el('p', { class: 'hint', id: 'lighting-source', role: 'status' }, sourceText(state.lightingSource)) : null),
     card('lighting.effect', choiceGroup('effect', EFFECTS.map((e) => ({ value: e, text: t(`effect.${e}`) })), l.effect,
       t('lighting.effect'), set('effect'))),
     card(null,
-      uses.length ? null : el('p', { class: 'muted', id: 'lighting-off' }, t('lighting.offHint')),
-      uses.includes('brightness') ? field(t('lighting.brightness'), slider('lighting-brightness', l.brightness, 0, 100, set('brightness'), (v) => `${v}\u00a0%`)) : null,
-      uses.includes('speed') ? field(t('lighting.speed'), slider('lighting-speed', l.speed, 1, 5, set('speed'))) : null,
-      uses.includes('color') ? field(t('lighting.color'), el('div', { class: 'color-row' }, colorInput, swatches(l.color, set('color')))) : null),
+      row('brightness', t('lighting.brightness'), slider('lighting-brightness', l.brightness, 0, 100, set('brightness'), (v) => `${v}\u00a0%`)),
+      row('speed', t('lighting.speed'), slider('lighting-speed', l.speed, 1, 5, set('speed'))),
+      row('color', t('lighting.color'), el('div', { class: 'color-row' }, colorInput, swatches(l.color, set('color'))))),
   ];
 }
 

@@ -5,11 +5,11 @@
 import { request, on } from '../bridge.js';
 import { state, listen, activeProfile } from '../state.js';
 import { t, onLanguageChange } from '../i18n.js';
-import { el, field, replaceChildren, formatBytes, reportError, radioGroup, toast } from '../ui.js';
+import { el, field, replaceChildren, formatBytes, reportError, radioGroup, onChoose, toast } from '../ui.js';
 import { desktop } from '../desktop.js';
 import * as blocks from '../blocks.js';
 import { keyName, keyId, LAYOUT } from '../keymap.js';
-import { readDirectory, writeMacro, macroEdited } from '../keyboard.js';
+import { readDirectory, writeMacro, writeMacros, macroEdited } from '../keyboard.js';
 import { changeProfile } from '../edit.js';
 import { macroName, capName } from './keysview.js';
 import { beforeReplacing } from '../undo.js';
@@ -95,6 +95,24 @@ function swallowKeys(event) {
   }
 }
 
+// Delays are whole milliseconds in a stated range; anything else is refused with a word and the
+// field goes back to the value it had.
+const DELAY_MAX_MS = 60000;
+function delayInput(attributes, value, commit) {
+  const range = t('macros.delayRange', { max: formatBytes(DELAY_MAX_MS) });
+  const input = el('input', { type: 'number', min: 0, max: DELAY_MAX_MS, step: 1, value, title: range, ...attributes });
+  input.addEventListener('change', () => {
+    const text = input.value.trim();
+    if (!/^\d+$/.test(text) || Number(text) > DELAY_MAX_MS) {
+      toast(t('macros.delayRefused', { value: text || '—', max: formatBytes(DELAY_MAX_MS) }), 'error');
+      input.value = value;
+      return;
+    }
+    commit(Number(text));
+  });
+  return input;
+}
+
 function stepRow(step, index, count) {
   const move = (delta) => editMacros((macro) => {
     const [moved] = macro.steps.splice(index, 1);
@@ -102,8 +120,8 @@ function stepRow(step, index, count) {
   });
   let body;
   if (step.type === 'delay') {
-    const input = el('input', { type: 'number', min: 0, max: 16777215, value: step.ms, class: 'delay-input', 'aria-label': t('macros.delayMs') });
-    input.addEventListener('change', () => editMacros((macro) => { macro.steps[index].ms = Math.max(0, Number(input.value) || 0); }));
+    const input = delayInput({ class: 'delay-input', 'aria-label': t('macros.delayMs') }, step.ms,
+      (ms) => editMacros((macro) => { macro.steps[index].ms = ms; }));
     body = [el('span', { class: 'step-kind delay' }, t('macros.delay')), input, el('span', { class: 'muted' }, t('macros.ms'))];
   } else {
     body = [el('span', { class: `step-kind ${step.type}` }, t(`macros.${step.type}`)), el('kbd', { translate: 'no' }, capName(keyName(step.code, step.ext)))];
@@ -160,23 +178,32 @@ function editorCard(profile, macro) {
   const delays = radioGroup({ 'aria-label': t('macros.delays'), id: 'macro-delays' },
     ['recorded', 'fixed', 'none'].map((mode) => ({ value: mode, text: t(`macros.delays.${mode}`), id: `macro-delays-${mode}` })),
     macro.delays, (mode) => editMacros((m) => { m.delays = mode; }));
-  const fixed = el('input', {
-    type: 'number', id: 'macro-fixed-delay', min: 0, max: 16777215, value: macro.fixedDelay, disabled: macro.delays !== 'fixed',
-    'aria-label': t('macros.fixedDelay'),
-  });
-  fixed.addEventListener('change', () => editMacros((m) => { m.fixedDelay = Math.max(0, Number(fixed.value) || 0); }));
+  const fixed = delayInput({ id: 'macro-fixed-delay', disabled: macro.delays !== 'fixed', 'aria-label': t('macros.fixedDelay') },
+    macro.fixedDelay, (ms) => editMacros((m) => { m.fixedDelay = ms; }));
   const repeat = el('select', { id: 'macro-repeat' }, blocks.MACRO_REPEAT.map((r) => el('option', { value: r, selected: r === macro.repeat }, t(`macros.repeat.${r}`))));
   repeat.addEventListener('change', () => editMacros((m) => { m.repeat = repeat.value; }));
   const assigned = profile.keys.find((k) => k.action === 'macro' && k.slot === macro.slot);
   const assign = el('select', { id: 'macro-assign' }, el('option', { value: '' }, t('macros.assignNone')),
     LAYOUT.map((k) => el('option', { value: keyId(k.code, k.ext), selected: assigned && keyId(assigned.code, assigned.ext) === keyId(k.code, k.ext) }, capName(k.label))));
-  // The list names the one key that plays this macro: choosing another moves it there.
-  assign.addEventListener('change', () => changeProfile('keys', (p) => {
-    p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== assign.value);
-    if (!assign.value) return;
-    const [code, ext] = assign.value.split(':').map(Number);
-    p.keys.push({ code, ext: ext === 1, action: 'macro', slot: macro.slot });
-  }));
+  // The list names the one key that plays this macro: choosing another moves it there. The
+  // macro reaches the keyboards first, so the key never points at a macro they do not hold.
+  onChoose(assign, async (value) => {
+    if (value) {
+      try {
+        await writeMacros(activeProfile());
+      } catch (error) {
+        reportError(error);
+        render();
+        return;
+      }
+    }
+    await changeProfile('keys', (p) => {
+      p.keys = p.keys.filter((k) => !(k.action === 'macro' && k.slot === macro.slot) && keyId(k.code, k.ext) !== value);
+      if (!value) return;
+      const [code, ext] = value.split(':').map(Number);
+      p.keys.push({ code, ext: ext === 1, action: 'macro', slot: macro.slot });
+    });
+  });
   const steps = macro.steps;
   return el('div', { class: 'card macro-editor' },
     el('div', { class: 'macro-head' }, field(t('macros.name'), name),
@@ -204,15 +231,18 @@ function editorCard(profile, macro) {
     lastWrite && lastWrite.slot === macro.slot ? el('p', { class: lastWrite.ok ? 'verified' : 'error-text', id: 'macro-verify' }, lastWrite.text) : null);
 }
 
+// The key that played the macro is freed first, then the macro leaves the keyboards' memory:
+// the keyboard never holds a key pointing at nothing, and nothing stays waiting to be written.
 function deleteMacro(slot) {
   const name = macroName(activeProfile(), slot);
   const reported = beforeReplacing(state.activeMode);
   selectedSlot = null;
-  macroEdited(slot);
   changeProfile('macros', (profile) => {
     profile.macros = profile.macros.filter((m) => m.slot !== slot);
     profile.keys = profile.keys.filter((k) => !(k.action === 'macro' && k.slot === slot));
-  }).then(() => changeProfile('keys', () => {})).then(() => reported(t('macros.deleted', { macro: name })));
+  }).then(() => changeProfile('keys', () => {}))
+    .then(() => writeMacros(activeProfile()).catch(reportError))
+    .then(() => reported(t('macros.deleted', { macro: name })));
 }
 
 function listCard(profile) {

@@ -6,11 +6,13 @@ import { request } from '../bridge.js';
 import { state, emit, listen } from '../state.js';
 import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } from '../i18n.js';
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
-import { saveMouse } from '../profiles.js';
 import { desktop, TOGGLE_COMMAND } from '../desktop.js';
 import { externalControlCard } from './externalcontrolcard.js';
+import { mouseCard, loadMouseSettings } from './mousesettings.js';
 
-const SHORTCUTS = ['showConf', 'testTool'];
+// Only the quick-settings shortcut is offered: the test tool's key is kept registered from the
+// configuration file, but pressing it does nothing, so it is not a setting a user can use.
+const SHORTCUTS = ['showConf'];
 const REGISTERED = '\u0001';
 let view = null;
 let capturing = null; // the shortcut key being captured
@@ -114,50 +116,6 @@ function confCards() {
   ];
 }
 
-// The double-click table: position 0 (slow) is 970 ms, each step 70 ms less.
-export const doubleClickMs = (position) => 970 - 70 * position;
-
-function mouseSlider(id, value, min, max, command, member, store, format = (v) => v) {
-  const input = el('input', { type: 'range', id, min, max, value });
-  const output = el('output', { for: id, class: 'slider-value' }, format(value));
-  input.addEventListener('input', () => { output.textContent = format(input.value); });
-  input.addEventListener('change', async () => {
-    try {
-      await request(command, { [member]: Number(input.value) });
-      state.doc.mouse[store] = Number(input.value);
-      await saveMouse(state.doc.mouse);
-    } catch (error) {
-      reportError(error);
-    }
-  });
-  return el('div', { class: 'slider' }, input, output);
-}
-
-// Slow on the left, fast on the right, the time it means below: the slider's number alone
-// (a table position) says nothing.
-function doubleClickField(position) {
-  const format = (v) => t('settings.doubleClickTime', { ms: doubleClickMs(Number(v)) });
-  const slider = mouseSlider('setting-double-click', position, 0, 11, 'modifyMouseDoubleClick', 'position', 'doubleClick', format);
-  const output = slider.querySelector('output');
-  output.remove();
-  output.id = 'setting-double-click-time';
-  output.className = 'slider-time';
-  const input = slider.querySelector('input');
-  input.setAttribute('aria-valuetext', output.textContent);
-  input.addEventListener('input', () => input.setAttribute('aria-valuetext', output.textContent));
-  return field(t('settings.doubleClick'), el('div', { class: 'slider-scale' },
-    el('span', { class: 'muted', 'aria-hidden': 'true' }, t('settings.slow')), slider,
-    el('span', { class: 'muted', 'aria-hidden': 'true' }, t('settings.fast'))), output);
-}
-
-function mouseCard() {
-  const m = state.doc ? state.doc.mouse : { speed: 10, scrollLines: 3, doubleClick: 4 };
-  return card('settings.mouse',
-    field(t('settings.mouseSpeed'), mouseSlider('setting-mouse-speed', m.speed, 1, 20, 'modifyMouseSpeed', 'speednum', 'speed')),
-    field(t('settings.scrollLines'), mouseSlider('setting-scroll-lines', m.scrollLines, 1, 20, 'modifyMouseScrollLines', 'linenum', 'scrollLines')),
-    doubleClickField(m.doubleClick));
-}
-
 function aboutCard() {
   const check = el('button', { type: 'button', class: 'secondary', id: 'check-update' }, t('settings.checkUpdate'));
   check.addEventListener('click', () => {
@@ -208,6 +166,8 @@ export function initSettingsView() {
   listen('conf', render);
   listen('document', render);
   listen('desktop', render);
+  listen('mouse', render);
   onLanguageChange(render);
   render();
+  loadMouseSettings();
 }
