@@ -62,11 +62,6 @@ void PageSession::setEnvironment(const QString& name, const QString& value)
     program->setEnvironment(name, value);
 }
 
-int PageSession::debuggingPort() const
-{
-    return program ? program->debuggingPort() : 0;
-}
-
 QString PageSession::appPath(const QString& relative) const
 {
     return program->appDir() + QLatin1Char('/') + relative;
