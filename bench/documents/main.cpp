@@ -5,6 +5,12 @@
 //   bench_documents [rounds] [--dispatcher-only]
 //   bench_documents --history [rounds]     (historybench.h)
 //   bench_documents --store [rounds]       (storebench.h)
+//   bench_documents --modify-only [requests]
+//
+// --modify-only times nothing: it sends modifications that must parse to the 1 MB document and
+// its copy in turn, then makes as many pugixml edits, for an instruction count under
+// valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=*DocumentCommands::modifyProfile*'
+// '--toggle-collect=*referenceModify*' (per request: each function's inclusive count / requests).
 //
 // (default 5 rounds; the page needs a display: run under tests/common/xvfb-test.sh).
 // --dispatcher-only sends the requests straight to the dispatcher, without page or display,
@@ -53,6 +59,8 @@
 #include <QTimer>
 
 #include <pugixml.hpp>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,7 +189,19 @@ struct Figures {
     qint64 programKeptKiB = 0;
     qint64 programIdleKiB = 0;
     qint64 referencePeakKiB = 0;
+    // Fresh pages taken by the modifications that must parse, and by pugixml's edits.
+    long programParsingModifyFaults = 0;
+    long referenceEditFaults = 0;
 };
+
+// Minor page faults of the process so far: each is a fresh page the kernel had to hand over,
+// about 10 µs on these machines, and unlike wall time the count does not depend on the load.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 void append(std::vector<double>& to, const std::vector<double>& times)
 {
@@ -196,8 +216,10 @@ void measure(const Road& road, const QString& file, const QString& otherFile,
     // In turn, so that each must parse: the request before left the other document kept.
     for (int i = 0; i < count; ++i)
         append(figures.programParsingQuery, road(queryRequest(i % 2 ? file : otherFile), 1));
+    const long programFaults = minorFaults();
     for (int i = 0; i < count; ++i)
         append(figures.programParsingModify, road(modifyRequest(i % 2 ? file : otherFile, i), 1));
+    figures.programParsingModifyFaults += minorFaults() - programFaults;
     // The edit on disk: each modification followed by the write-out of the document.
     for (int i = 0; i < count; ++i) {
         const double modify = road(modifyRequest(i % 2 ? file : otherFile, i), 1).front();
@@ -211,8 +233,10 @@ void measure(const Road& road, const QString& file, const QString& otherFile,
     }
     for (int i = 0; i < count; ++i)
         figures.referenceQuery.push_back(referenceQuery(referencePath));
+    const long referenceFaults = minorFaults();
     for (int i = 0; i < count; ++i)
         figures.referenceEdit.push_back(referenceModify(referencePath, i, false));
+    figures.referenceEditFaults += minorFaults() - referenceFaults;
     for (int i = 0; i < count; ++i)
         figures.referenceModify.push_back(referenceModify(referencePath, i));
 }
@@ -278,6 +302,7 @@ int main(int argc, char** argv)
     bool dispatcherOnly = false;
     bool history = false;
     bool store = false;
+    bool modifyOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dispatcher-only") == 0)
             dispatcherOnly = true;
@@ -285,6 +310,8 @@ int main(int argc, char** argv)
             history = true;
         else if (std::strcmp(argv[i], "--store") == 0)
             store = true;
+        else if (std::strcmp(argv[i], "--modify-only") == 0)
+            modifyOnly = dispatcherOnly = true;
         else if (atoi(argv[i]) > 0)
             rounds = atoi(argv[i]);
     }
@@ -332,6 +359,26 @@ int main(int argc, char** argv)
         road = [&page](const QString& request, int count) { return page->roundTrips(request, count); };
     }
     const char* const roadName = dispatcherOnly ? "dispatcher" : "page";
+    if (modifyOnly) {
+        const qint64 bytes = sizes[0].bytes;
+        const QString file = QStringLiteral("page-%1.xml").arg(bytes);
+        const QString otherFile = QStringLiteral("other-%1.xml").arg(bytes);
+        const std::string referencePath =
+            appDir.filePath(QStringLiteral("ref-%1.xml").arg(bytes)).toStdString();
+        road(queryRequest(file), 1); // both copies into the cache
+        road(queryRequest(otherFile), 1);
+        const long programFaults = minorFaults();
+        for (int i = 0; i < rounds; ++i)
+            road(modifyRequest(i % 2 ? file : otherFile, i), 1);
+        const long referenceFaults = minorFaults();
+        for (int i = 0; i < rounds; ++i)
+            referenceModify(referencePath, i, false);
+        std::printf("%d modifications of 1 MB that must parse; fresh pages per request: %s %.0f, "
+                    "pugixml %.0f\n",
+                    rounds, roadName, double(referenceFaults - programFaults) / rounds,
+                    double(minorFaults() - referenceFaults) / rounds);
+        return 0;
+    }
 
     std::printf("median time per request, %d rounds alternating %s and pugixml:\n", rounds, roadName);
     for (const Size& size : sizes) {
@@ -359,6 +406,11 @@ int main(int argc, char** argv)
                  figures.referenceQuery);
         printRow(size.name, "modifyProfile, must parse", roadName, figures.programParsingModify,
                  figures.referenceEdit);
+        const double requests = double(rounds) * size.requestsPerRound;
+        std::printf("  %-6s modifyProfile, must parse: fresh pages per request %s %.0f, "
+                    "pugixml %.0f\n",
+                    size.name, roadName, figures.programParsingModifyFaults / requests,
+                    figures.referenceEditFaults / requests);
         printRow(size.name, "modifyProfile+savexml, must parse", roadName,
                  figures.programParsingModifySave, figures.referenceModify);
         printRow(size.name, "queryProfile, kept parsed", roadName, figures.programKeptQuery,
