@@ -32,6 +32,7 @@ public:
     explicit BenchHost(QByteArray key) : key(std::move(key)) {}
     QRect mainWindowGeometry() const override { return QRect(); }
     QString firstHardwareId() const override { return QString(); }
+    QString firstFirmwareVersion() const override { return QString(); }
     const LibdcEntryPoints* deviceEntryPoints() const override { return nullptr; }
     QString confValue(const QString&) const override { return QString(); }
     QString confText() const override { return QString(); }
