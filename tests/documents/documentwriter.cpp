@@ -8,6 +8,8 @@
 //   exit                 the write-out at exit: "unsaved:<file names kept aside>"
 //   write <path> <text>  the checked write of a file, as the client configuration and other
 //                        user's files use it: "ok" or "failed:<reason>:<error>"
+//   record <kind> <version>  the record of installed versions (VersionRecord): "ok" or
+//                        "failed:<error>"
 //   merge-conf <newer> <user's>  the Updater's merge of a newer conf.xml into the user's one, run
 //                        as a child: "ok" or "failed:<what it said>"
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
@@ -21,6 +23,7 @@
 #include "documents/checkedwrite.h"
 #include "documents/documentcache.h"
 #include "log/cef_log.h"
+#include "userfiles/versionrecord.h"
 
 #include "recordingcallback.h"
 
@@ -90,6 +93,12 @@ int main(int argc, char** argv)
             print(outcome.ok() ? QStringLiteral("ok")
                                : QStringLiteral("failed:%1:%2")
                                      .arg(CheckedWrite::reasonName(outcome.failure), outcome.error));
+            i += 2;
+        } else if (step == QLatin1String("record") && i + 2 < args.size()) {
+            QString error;
+            const bool recorded =
+                VersionRecord(applicationDir).setVersion(args.at(i + 1), args.at(i + 2), &error);
+            print(recorded ? QStringLiteral("ok") : QStringLiteral("failed:") + error);
             i += 2;
         } else if (step == QLatin1String("merge-conf") && i + 2 < args.size()) {
             // The Updater's merge, as install.sh starts it: a child process meets the same faults.

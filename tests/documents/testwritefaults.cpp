@@ -17,6 +17,7 @@
 //   export files (saveXmlAs) ...................................... rows here
 //   client configuration conf.xml (setConf, language, start at
 //     logon, the version record: all through writeConfText) ...... rows here (its checked write)
+//   the record of installed versions (VersionRecord) .............. rows here
 //   history: keep, prune, the unsaved side file .................. rows here
 //   update staging and unpacking, page-package install, the
 //     Updater's install, merge and version record, crash dumps,
@@ -89,6 +90,10 @@ QList<Point> points()
          {QStringLiteral("write"), QStringLiteral("%APP%/Resources/profiles/conf.xml"),
           QStringLiteral("<root>\n\t<client language=\"de\" autoStart=\"true\"/>\n</root>\n")},
          QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"), {}},
+        {"version record", {QStringLiteral("record"), QStringLiteral("firmware"), QStringLiteral("1.0.0")},
+         {QStringLiteral("record"), QStringLiteral("html"), QStringLiteral("2.0.0")},
+         QStringLiteral("%APP%/Resources/profiles/installed_versions.ini"),
+         QStringLiteral("/Resources/profiles/\\.?installed_versions"), {}},
         {"Updater: conf.xml merge", {QStringLiteral("%NEWERCONF%")},
          {QStringLiteral("merge-conf"), QStringLiteral("%ROOT%/newer-conf.xml"),
           QStringLiteral("%APP%/Resources/profiles/conf.xml")},
@@ -145,6 +150,8 @@ bool isWhole(const QString& path, const QByteArray& bytes)
     if (path.endsWith(QLatin1String(".pfd")))
         return bytes.startsWith(QByteArray::fromHex("0a0b0c0d"))
             && qFromBigEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8);
+    if (path.endsWith(QLatin1String(".ini")))
+        return bytes.startsWith('[') && bytes.endsWith('\n');
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd())
         reader.readNext();
@@ -318,6 +325,7 @@ void TestWriteFaults::grepWritePoints()
         {"tools/updater/confmerge.cpp", "the Updater's merge of conf.xml"},
         {"tools/updater/clientversionrecord.cpp", "the Updater's version record"},
         {"tools/crashreporter/crashreport.cpp", "the crash reporter's summary"},
+        {"src/platform/linux/processtable_linux.cpp", "reads /proc only (its ::open is O_RDONLY)"},
     };
     static const QRegularExpression writeCall(QStringLiteral(
         "QSaveFile\\b|(QFile|QIODevice)::(WriteOnly|Append)|\\bfopen\\s*\\(|(?<![\\w>])::open\\s*\\(|"
