@@ -12,6 +12,9 @@
 //                        "failed:<error>"
 //   merge-conf <newer> <user's>  the Updater's merge of a newer conf.xml into the user's one, run
 //                        as a child: "ok" or "failed:<what it said>"
+//   client-update <relative> <text>  stages <text> as the new client's file <relative> and
+//                        runs the Updater's install (-update) from the application directory, as
+//                        the program does at exit: "ok" or "failed:<the Updater's last log line>"
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
 //
 // Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
@@ -28,6 +31,9 @@
 #include "recordingcallback.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -49,6 +55,33 @@ QString answer(BridgeDispatcher& dispatcher, const QString& request)
     if (!callback->failures.isEmpty())
         return QStringLiteral("failed:") + callback->failures.first().second;
     return QStringLiteral("ok:") + callback->successes.first();
+}
+
+// The Updater installs from the folder it runs in, so it runs from a copy in the application
+// directory, on a client package staged there.
+QString runClientUpdate(const QString& applicationDir, const QString& relative, const QByteArray& text)
+{
+    const QString staged = applicationDir + QStringLiteral("tupdates/client/ready/") + relative;
+    QFile stagedFile(staged);
+    if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !stagedFile.open(QIODevice::WriteOnly)
+        || stagedFile.write(text) != text.size() || !stagedFile.flush())
+        return QStringLiteral("failed:cannot stage ") + staged;
+    stagedFile.close();
+    const QString updater = applicationDir + QStringLiteral("Updater");
+    if (!QFileInfo::exists(updater) && !QFile::copy(QStringLiteral(UPDATER_PATH), updater))
+        return QStringLiteral("failed:cannot copy the Updater");
+    QProcess process;
+    process.start(updater, {QStringLiteral("-update")});
+    process.waitForFinished(60000);
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("failed:killed");
+    if (process.exitCode() == 0)
+        return QStringLiteral("ok");
+    QFile log(applicationDir + QStringLiteral("updater.log"));
+    const QStringList lines = log.open(QIODevice::ReadOnly)
+        ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        : QStringList();
+    return QStringLiteral("failed:") + lines.value(lines.size() - 1);
 }
 
 } // namespace
@@ -111,6 +144,9 @@ int main(int argc, char** argv)
                 print(QStringLiteral("failed:killed"));
             else
                 print(updater.exitCode() == 0 ? QStringLiteral("ok") : QStringLiteral("failed:") + error);
+            i += 2;
+        } else if (step == QLatin1String("client-update") && i + 2 < args.size()) {
+            print(runClientUpdate(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
             i += 2;
         } else if (step == QLatin1String("wait")) {
             print(QStringLiteral("waiting"));

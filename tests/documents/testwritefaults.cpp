@@ -52,6 +52,7 @@ struct Point {
     bool history = false;  // the history's own files (link and unlink rows too); they are
                            // copied (links refused, as on a file system without them), so the
                            // write faults meet them
+    QStringList ownFaults = {}; // further rows of this point alone: "<row name>|<rule>"
 };
 
 QString documentPattern()
@@ -99,6 +100,14 @@ QList<Point> points()
           QStringLiteral("%APP%/Resources/profiles/conf.xml")},
          QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"),
          {}, true},
+        {"Updater: install",
+         {QStringLiteral("write"), QStringLiteral("%APP%/Resources/tips.txt"), QStringLiteral("old tips\n")},
+         {QStringLiteral("client-update"), QStringLiteral("Resources/tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/Resources/tips.txt"), QStringLiteral("/app/Resources/\\.?tips\\.txt"),
+         {}, true, false,
+         // The file itself is swapped last, once the new copy is complete and the old one kept.
+         {QStringLiteral("killed at the swap|rename /app/Resources/tips\\.txt$ KILL"),
+          QStringLiteral("swap refused|rename /app/Resources/tips\\.txt$ EACCES")}},
         {"history keep", {},
          {StoreFixture::request(QStringLiteral("keepProfileHistory"),
                                 {QStringLiteral("filePath"), QStringLiteral("view/xml/configuration.xml")})},
@@ -150,6 +159,8 @@ bool isWhole(const QString& path, const QByteArray& bytes)
     if (path.endsWith(QLatin1String(".pfd")))
         return bytes.startsWith(QByteArray::fromHex("0a0b0c0d"))
             && qFromBigEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8);
+    if (path.endsWith(QLatin1String(".txt")))
+        return bytes.endsWith('\n');
     if (path.endsWith(QLatin1String(".ini")))
         return bytes.startsWith('[') && bytes.endsWith('\n');
     QXmlStreamReader reader(bytes);
@@ -164,7 +175,10 @@ QStringList temporaryFiles(const QString& folder)
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
-        if (platform::isTemporaryName(files.fileName()))
+        // The Updater's install keeps its own names beside each program file.
+        if (platform::isTemporaryName(files.fileName())
+            || files.fileName().endsWith(QLatin1String(".update-new"))
+            || files.fileName().endsWith(QLatin1String(".update-old")))
             found.append(files.filePath());
     }
     return found;
@@ -217,6 +231,10 @@ void TestWriteFaults::faultsAtEveryWritePoint_data()
             rules.replaceInStrings(QStringLiteral("%P"), all.at(p).pattern);
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(all.at(p).name, fault.name)))
                 << p << (rules + all.at(p).extraRules) << fault.reason;
+        }
+        for (const QString& own : all.at(p).ownFaults) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(all.at(p).name, own.section('|', 0, 0))))
+                << p << (QStringList{own.section('|', 1)} + all.at(p).extraRules) << QString();
         }
     }
 }
@@ -290,7 +308,10 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     // goes through, and removes what an earlier one left beside its file (an export's folder).
     QVERIFY(faults.clear());
     QCOMPARE(fixture.run({}).exitCode, 0);
-    QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
+    // What a killed install left beside the program's files is the next install's to clear (the
+    // staged package stays until one succeeds): checked after the next write below.
+    if (row.name != QLatin1String("Updater: install"))
+        QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
     QStringList again = steps;
     if (row.name == QLatin1String("restore")) {
         again = row.steps;
