@@ -22,6 +22,8 @@
 //   update staging and unpacking, page-package install, the
 //     Updater's install, merge and version record, crash dumps,
 //     the log ...................................................... kWritePointsElsewhere below
+//   the Updater's install (-update) ............................... rows here (the real Updater)
+//   the log (web.log) ............................................. logUnderFaults
 //
 // grepWritePoints compares this list with the calls in src/ and tools/ that write files.
 
@@ -193,6 +195,8 @@ private slots:
     void faultsAtEveryWritePoint_data();
     void faultsAtEveryWritePoint();
     void grepWritePoints();
+    void logUnderFaults_data();
+    void logUnderFaults();
 
 private:
     // Runs the seed steps and the point's steps without faults: the file the write makes.
@@ -324,6 +328,58 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     if (QString::fromLatin1(row.name) != QLatin1String("unsaved side file")
         && QString::fromLatin1(row.name) != QLatin1String("restore"))
         QCOMPARE(StoreFixture::read(target), made);
+}
+
+// The log (web.log) under faults: the program runs on and saves the user's documents, a line
+// the file cannot take goes to standard error with the file and the reason, the file holds
+// whole lines only, and the next line after the fault reaches the file.
+void TestWriteFaults::logUnderFaults_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("no space") << QStringLiteral("write /app/web\\.log$ ENOSPC");
+    QTest::newRow("I/O error") << QStringLiteral("write /app/web\\.log$ EIO");
+    QTest::newRow("read-only folder") << QStringLiteral("open /app/web\\.log$ EROFS");
+    QTest::newRow("killed at write") << QStringLiteral("write /app/web\\.log$ KILL");
+}
+
+void TestWriteFaults::logUnderFaults()
+{
+    QFETCH(QString, rule);
+    // A write that fails and is logged, then a save of the document.
+    const QStringList steps{QStringLiteral("write"), QStringLiteral("%ROOT%/missing/notes.txt"),
+                            QStringLiteral("notes\n"),
+                            StoreFixture::modify(QStringLiteral("light"), QStringLiteral("2")),
+                            StoreFixture::kSave};
+    StoreFixture reference;
+    QVERIFY(reference.isValid());
+    QCOMPARE(reference.run(steps).exitCode, 0);
+    const QByteArray made = StoreFixture::read(reference.document());
+
+    StoreFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString log = fixture.appDir() + QStringLiteral("web.log");
+    FaultFlags faults;
+    QVERIFY(faults.set({rule}));
+    const StoreFixture::Run run = fixture.run(steps, &faults);
+    QVERIFY2(!faults.fired().isEmpty(), "the fault never fired: the row proves nothing");
+    const QString missing = fixture.expand(QStringLiteral("%ROOT%/missing/notes.txt"));
+    if (!run.killed) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.answers().value(2).startsWith(QLatin1String("ok:")), qPrintable(run.lines.join('\n')));
+        QCOMPARE(StoreFixture::read(fixture.document()), made);
+        QVERIFY2(run.errors.contains(QLatin1String("log: cannot ")) && run.errors.contains(missing),
+                 qPrintable(run.errors));
+    }
+    for (const QByteArray& line : StoreFixture::read(log).split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith('['), line.constData());
+    QVERIFY(StoreFixture::read(log).isEmpty() || StoreFixture::read(log).endsWith('\n'));
+
+    QVERIFY(faults.clear());
+    const StoreFixture::Run next = fixture.run(steps);
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(StoreFixture::read(fixture.document()), made);
+    QVERIFY2(QString::fromUtf8(StoreFixture::read(log)).contains(QStringLiteral("cannot write ") + missing),
+             StoreFixture::read(log).constData());
 }
 
 // Every call in the program that writes a file is one of the known write points: a new one
