@@ -313,7 +313,8 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     QVERIFY(faults.clear());
     QCOMPARE(fixture.run({}).exitCode, 0);
     // What a killed install left beside the program's files is the next install's to clear (the
-    // staged package stays until one succeeds): checked after the next write below.
+    // staged package stays until one succeeds, and the Updater clears them before it installs):
+    // checked after the next write below.
     if (row.name != QLatin1String("Updater: install"))
         QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
     QStringList again = steps;
