@@ -15,6 +15,9 @@
 //   client-update <relative> <text>  stages <text> as the new client's file <relative> and
 //                        runs the Updater's install (-update) from the application directory, as
 //                        the program does at exit: "ok" or "failed:<the Updater's last log line>"
+//   page-install <relative> <text>  stages <text> as the page package's file <relative> and
+//                        installs the package over view/ (PagePackageInstaller, no Retry asked):
+//                        "ok" or "failed:<why>"
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
 //
 // Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
@@ -26,6 +29,7 @@
 #include "documents/checkedwrite.h"
 #include "documents/documentcache.h"
 #include "log/cef_log.h"
+#include "update/pagepackageinstaller.h"
 #include "userfiles/versionrecord.h"
 
 #include "recordingcallback.h"
@@ -55,6 +59,28 @@ QString answer(BridgeDispatcher& dispatcher, const QString& request)
     if (!callback->failures.isEmpty())
         return QStringLiteral("failed:") + callback->failures.first().second;
     return QStringLiteral("ok:") + callback->successes.first();
+}
+
+bool stage(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(text) == text.size() && file.flush();
+}
+
+QString runPageInstall(const QString& applicationDir, const QString& relative, const QByteArray& text)
+{
+    PagePackageInstaller::Folders folders;
+    folders.updatesRoot = applicationDir + QStringLiteral("tupdates");
+    folders.source = folders.updatesRoot + QStringLiteral("/html/ready");
+    folders.view = applicationDir + QStringLiteral("view");
+    folders.backups = folders.updatesRoot + QStringLiteral("/backup");
+    if (!stage(folders.source + QLatin1Char('/') + relative, text))
+        return QStringLiteral("failed:cannot stage ") + relative;
+    PagePackageInstaller installer(folders, [](const QString&) { return false; }, [](int) {});
+    if (installer.install())
+        return QStringLiteral("ok");
+    return QStringLiteral("failed:%1 %2").arg(int(installer.failure().reason)).arg(installer.failure().detail);
 }
 
 // The Updater installs from the folder it runs in, so it runs from a copy in the application
@@ -96,7 +122,7 @@ int main(int argc, char** argv)
     if (!applicationDir.endsWith(QLatin1Char('/')))
         applicationDir += QLatin1Char('/');
     cef_set_log_file(applicationDir + QStringLiteral("web.log"));
-    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view"), true);
     CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("Resources/profiles"), false);
 
     DocumentCache cache;
@@ -147,6 +173,9 @@ int main(int argc, char** argv)
             i += 2;
         } else if (step == QLatin1String("client-update") && i + 2 < args.size()) {
             print(runClientUpdate(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
+            i += 2;
+        } else if (step == QLatin1String("page-install") && i + 2 < args.size()) {
+            print(runPageInstall(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
             i += 2;
         } else if (step == QLatin1String("wait")) {
             print(QStringLiteral("waiting"));

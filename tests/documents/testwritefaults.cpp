@@ -24,6 +24,7 @@
 //     the log ...................................................... kWritePointsElsewhere below
 //   the Updater's install (-update) ............................... rows here (the real Updater)
 //   the log (web.log) ............................................. logUnderFaults
+//   page-package install .......................................... rows here (PagePackageInstaller)
 //
 // grepWritePoints compares this list with the calls in src/ and tools/ that write files.
 
@@ -110,6 +111,10 @@ QList<Point> points()
          // The file itself is swapped last, once the new copy is complete and the old one kept.
          {QStringLiteral("killed at the swap|rename /app/Resources/tips\\.txt$ KILL"),
           QStringLiteral("swap refused|rename /app/Resources/tips\\.txt$ EACCES")}},
+        {"page-package install",
+         {QStringLiteral("write"), QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("old tips\n")},
+         {QStringLiteral("page-install"), QStringLiteral("tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("/app/view/\\.?tips\\.txt"), {}, true},
         {"history keep", {},
          {StoreFixture::request(QStringLiteral("keepProfileHistory"),
                                 {QStringLiteral("filePath"), QStringLiteral("view/xml/configuration.xml")})},
