@@ -25,6 +25,19 @@ QFile*& logFile()
 
 std::atomic<int> minLogLevel{LOGSEVERITY_INFO};
 
+// Whether the last line could not go to the log file (said once on standard error per streak).
+bool& logFileFailing()
+{
+    static bool failing = false;
+    return failing;
+}
+
+void toStandardError(const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
 const char* severityName(int severity)
 {
     switch (severity) {
@@ -53,12 +66,22 @@ void cef_log(const char* file, int line, int severity, const char* message)
     QByteArray text = "[" + stamp + ":" + severityName(severity) + ":" + baseName(file) + "("
                       + QByteArray::number(line) + ")] " + (message ? message : "") + "\n";
     QMutexLocker lock(&logMutex());
-    if (QFile* out = logFile()) {
-        out->write(text);
-        out->flush();
-    } else {
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    QFile* out = logFile();
+    // The file is unbuffered: a line that cannot be written (a full disk, a failed device) is
+    // known at once and goes to standard error instead, so the program runs on and the line is
+    // not lost; the next line tries the file again.
+    if (out && out->write(text) == text.size()) {
+        logFileFailing() = false;
+        return;
     }
+    if (out && !logFileFailing()) {
+        logFileFailing() = true;
+        toStandardError("log: cannot write " + QFile::encodeName(out->fileName()) + ": "
+                        + out->errorString().toLocal8Bit() + "\n");
+    }
+    if (out)
+        out->unsetError();
+    toStandardError(text);
 }
 
 int cef_get_min_log_level()
@@ -79,10 +102,14 @@ void cef_set_log_file(const QString& path)
     if (path.isEmpty())
         return;
     auto* file = new QFile(path);
-    if (file->open(QIODevice::Append | QIODevice::Text))
+    logFileFailing() = false;
+    if (file->open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         logFile() = file;
-    else
-        delete file;
+        return;
+    }
+    toStandardError("log: cannot open " + QFile::encodeName(path) + ": "
+                    + file->errorString().toLocal8Bit() + "; logging to standard error\n");
+    delete file;
 }
 
 QString cef_log_file()

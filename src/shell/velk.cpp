@@ -78,10 +78,10 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
     registerShortcuts();
     installEventFilter(this);
     // The page hears of failed writes and of history changes; temporary files of writes that
-    // were killed midway go.
+    // were killed midway go (the documents' and those of a page-package install in view/).
     documents_.setNotices(DocumentNotices::forCache());
     const QString applicationDir = QCoreApplication::applicationDirPath();
-    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/view"), true);
     CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("/Resources/profiles"), false);
     // The page's minimise command writes the changed documents out first.
     if (auto handler = ClientHandler::instance())

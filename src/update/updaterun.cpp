@@ -1,6 +1,7 @@
 #include "update/updaterun.h"
 
 #include "device/firmwareflasher.h"
+#include "documents/checkedwrite.h"
 #include "log/cef_log.h"
 #include "platform/filecopy.h"
 #include "update/pagepackageinstaller.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -275,12 +275,15 @@ void UpdateRun::clientUnpacked(const QString& version)
                       QDir::toNativeSeparators(appDir() + UpdaterHandoff::updaterName()), QString()});
         return;
     }
-    QSaveFile record(stagedVersionPath());
-    if (!record.open(QIODevice::WriteOnly) || record.write(version.toUtf8()) < 0
-        || !record.commit()) {
-        abandonUpdate(QStringLiteral("cannot write '%1'").arg(stagedVersionPath()));
-        fail(client, {lacksSpace(kindFolder(client), 1) ? UpdateFailure::Reason::DiskFull
-                                                        : UpdateFailure::Reason::CannotWrite,
+    // Through the checked write: a failed write or sync must not leave a record that names a
+    // version whose files the Updater cannot trust.
+    const platform::FileOutcome written =
+        CheckedWrite::replace(stagedVersionPath(), version.toUtf8());
+    if (!written.ok()) {
+        abandonUpdate(QStringLiteral("cannot write '%1': %2").arg(stagedVersionPath(), written.error));
+        fail(client, {written.failure == platform::FileFailure::NoSpace || lacksSpace(kindFolder(client), 1)
+                          ? UpdateFailure::Reason::DiskFull
+                          : UpdateFailure::Reason::CannotWrite,
                       QDir::toNativeSeparators(stagedVersionPath()), QString()});
         return;
     }

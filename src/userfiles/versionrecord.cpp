@@ -2,12 +2,13 @@
 
 #include "userfiles/versiontext.h"
 
+#include "documents/checkedwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -37,17 +38,16 @@ QMap<QString, QString> readGroups(const QString& path)
     return versions;
 }
 
-// The one write of the record file.
+// The one write of the record file: the checked write every user's file goes through, so a
+// full disk, a failed sync or a refused rename leaves the old record whole and is told.
 bool writeRecordFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return fail(error, QStringLiteral("cannot create the folder of '%1'").arg(path));
-    QSaveFile file(path);
-    // A small write only reaches the disk at the flush: its error must be seen before the
-    // rename, or a full disk would leave an empty record behind a commit that succeeded.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
-        || !file.commit())
-        return fail(error, QStringLiteral("cannot write '%1': %2").arg(path, file.errorString()));
+    const platform::FileOutcome written = CheckedWrite::replace(path, bytes);
+    if (!written.ok())
+        return fail(error, QStringLiteral("cannot write '%1': %2 (%3)")
+                               .arg(path, written.error, CheckedWrite::reasonName(written.failure)));
     return true;
 }
 

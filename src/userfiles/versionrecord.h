@@ -17,7 +17,8 @@ public:
     // The recorded version of kind; empty when none is recorded.
     QString version(const QString& kind) const;
     // Records version for kind, keeping the other kinds. Refuses a text that is no version.
-    // The file is replaced whole (temporary file, then rename). False with *error set.
+    // The file is replaced whole by the checked write (the old record stays on any failure).
+    // False with *error set, naming the file, the system's error and its reason.
     bool setVersion(const QString& kind, const QString& version, QString* error = nullptr);
 
 private:

@@ -8,8 +8,16 @@
 //   exit                 the write-out at exit: "unsaved:<file names kept aside>"
 //   write <path> <text>  the checked write of a file, as the client configuration and other
 //                        user's files use it: "ok" or "failed:<reason>:<error>"
+//   record <kind> <version>  the record of installed versions (VersionRecord): "ok" or
+//                        "failed:<error>"
 //   merge-conf <newer> <user's>  the Updater's merge of a newer conf.xml into the user's one, run
 //                        as a child: "ok" or "failed:<what it said>"
+//   client-update <relative> <text>  stages <text> as the new client's file <relative> and
+//                        runs the Updater's install (-update) from the application directory, as
+//                        the program does at exit: "ok" or "failed:<the Updater's last log line>"
+//   page-install <relative> <text>  stages <text> as the page package's file <relative> and
+//                        installs the package over view/ (PagePackageInstaller, no Retry asked):
+//                        "ok" or "failed:<why>"
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
 //
 // Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
@@ -21,10 +29,15 @@
 #include "documents/checkedwrite.h"
 #include "documents/documentcache.h"
 #include "log/cef_log.h"
+#include "update/pagepackageinstaller.h"
+#include "userfiles/versionrecord.h"
 
 #include "recordingcallback.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -48,6 +61,55 @@ QString answer(BridgeDispatcher& dispatcher, const QString& request)
     return QStringLiteral("ok:") + callback->successes.first();
 }
 
+bool stage(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(text) == text.size() && file.flush();
+}
+
+QString runPageInstall(const QString& applicationDir, const QString& relative, const QByteArray& text)
+{
+    PagePackageInstaller::Folders folders;
+    folders.updatesRoot = applicationDir + QStringLiteral("tupdates");
+    folders.source = folders.updatesRoot + QStringLiteral("/html/ready");
+    folders.view = applicationDir + QStringLiteral("view");
+    folders.backups = folders.updatesRoot + QStringLiteral("/backup");
+    if (!stage(folders.source + QLatin1Char('/') + relative, text))
+        return QStringLiteral("failed:cannot stage ") + relative;
+    PagePackageInstaller installer(folders, [](const QString&) { return false; }, [](int) {});
+    if (installer.install())
+        return QStringLiteral("ok");
+    return QStringLiteral("failed:%1 %2").arg(int(installer.failure().reason)).arg(installer.failure().detail);
+}
+
+// The Updater installs from the folder it runs in, so it runs from a copy in the application
+// directory, on a client package staged there.
+QString runClientUpdate(const QString& applicationDir, const QString& relative, const QByteArray& text)
+{
+    const QString staged = applicationDir + QStringLiteral("tupdates/client/ready/") + relative;
+    QFile stagedFile(staged);
+    if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !stagedFile.open(QIODevice::WriteOnly)
+        || stagedFile.write(text) != text.size() || !stagedFile.flush())
+        return QStringLiteral("failed:cannot stage ") + staged;
+    stagedFile.close();
+    const QString updater = applicationDir + QStringLiteral("Updater");
+    if (!QFileInfo::exists(updater) && !QFile::copy(QStringLiteral(UPDATER_PATH), updater))
+        return QStringLiteral("failed:cannot copy the Updater");
+    QProcess process;
+    process.start(updater, {QStringLiteral("-update")});
+    process.waitForFinished(60000);
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("failed:killed");
+    if (process.exitCode() == 0)
+        return QStringLiteral("ok");
+    QFile log(applicationDir + QStringLiteral("updater.log"));
+    const QStringList lines = log.open(QIODevice::ReadOnly)
+        ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        : QStringList();
+    return QStringLiteral("failed:") + lines.value(lines.size() - 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,7 +122,7 @@ int main(int argc, char** argv)
     if (!applicationDir.endsWith(QLatin1Char('/')))
         applicationDir += QLatin1Char('/');
     cef_set_log_file(applicationDir + QStringLiteral("web.log"));
-    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view/xml"), true);
+    CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("view"), true);
     CheckedWrite::removeLeftovers(applicationDir + QStringLiteral("Resources/profiles"), false);
 
     DocumentCache cache;
@@ -91,6 +153,12 @@ int main(int argc, char** argv)
                                : QStringLiteral("failed:%1:%2")
                                      .arg(CheckedWrite::reasonName(outcome.failure), outcome.error));
             i += 2;
+        } else if (step == QLatin1String("record") && i + 2 < args.size()) {
+            QString error;
+            const bool recorded =
+                VersionRecord(applicationDir).setVersion(args.at(i + 1), args.at(i + 2), &error);
+            print(recorded ? QStringLiteral("ok") : QStringLiteral("failed:") + error);
+            i += 2;
         } else if (step == QLatin1String("merge-conf") && i + 2 < args.size()) {
             // The Updater's merge, as install.sh starts it: a child process meets the same faults.
             QProcess updater;
@@ -102,6 +170,12 @@ int main(int argc, char** argv)
                 print(QStringLiteral("failed:killed"));
             else
                 print(updater.exitCode() == 0 ? QStringLiteral("ok") : QStringLiteral("failed:") + error);
+            i += 2;
+        } else if (step == QLatin1String("client-update") && i + 2 < args.size()) {
+            print(runClientUpdate(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
+            i += 2;
+        } else if (step == QLatin1String("page-install") && i + 2 < args.size()) {
+            print(runPageInstall(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
             i += 2;
         } else if (step == QLatin1String("wait")) {
             print(QStringLiteral("waiting"));

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <cstdio>
+
 const QString StoreFixture::kSave = QStringLiteral(R"({"funcname":"savexml"})");
 
 StoreFixture::StoreFixture()
@@ -43,7 +45,6 @@ StoreFixture::Run StoreFixture::run(const QStringList& steps, FaultFlags* faults
     QProcess store;
     if (faults)
         store.setProcessEnvironment(faults->environment());
-    store.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     store.start(QStringLiteral(DOCUMENT_WRITER_PATH), arguments);
     Run result;
     if (!store.waitForFinished(60000)) {
@@ -53,6 +54,8 @@ StoreFixture::Run StoreFixture::run(const QStringList& steps, FaultFlags* faults
     }
     result.killed = store.exitStatus() == QProcess::CrashExit;
     result.exitCode = store.exitCode();
+    result.errors = QString::fromUtf8(store.readAllStandardError());
+    std::fputs(qPrintable(result.errors), stderr);  // shown with the test's own output
     result.lines =
         QString::fromUtf8(store.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return result;

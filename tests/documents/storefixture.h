@@ -24,6 +24,7 @@ public:
         int exitCode = -1;
         bool killed = false;
         QStringList lines; // what the store printed, one line per step and notice
+        QString errors;    // what it wrote to standard error
         // The lines of the steps alone, without the notices.
         QStringList answers() const
         {

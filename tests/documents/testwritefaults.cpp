@@ -17,10 +17,14 @@
 //   export files (saveXmlAs) ...................................... rows here
 //   client configuration conf.xml (setConf, language, start at
 //     logon, the version record: all through writeConfText) ...... rows here (its checked write)
+//   the record of installed versions (VersionRecord) .............. rows here
 //   history: keep, prune, the unsaved side file .................. rows here
 //   update staging and unpacking, page-package install, the
 //     Updater's install, merge and version record, crash dumps,
 //     the log ...................................................... kWritePointsElsewhere below
+//   the Updater's install (-update) ............................... rows here (the real Updater)
+//   the log (web.log) ............................................. logUnderFaults
+//   page-package install .......................................... rows here (PagePackageInstaller)
 //
 // grepWritePoints compares this list with the calls in src/ and tools/ that write files.
 
@@ -51,6 +55,7 @@ struct Point {
     bool history = false;  // the history's own files (link and unlink rows too); they are
                            // copied (links refused, as on a file system without them), so the
                            // write faults meet them
+    QStringList ownFaults = {}; // further rows of this point alone: "<row name>|<rule>"
 };
 
 QString documentPattern()
@@ -89,11 +94,27 @@ QList<Point> points()
          {QStringLiteral("write"), QStringLiteral("%APP%/Resources/profiles/conf.xml"),
           QStringLiteral("<root>\n\t<client language=\"de\" autoStart=\"true\"/>\n</root>\n")},
          QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"), {}},
+        {"version record", {QStringLiteral("record"), QStringLiteral("firmware"), QStringLiteral("1.0.0")},
+         {QStringLiteral("record"), QStringLiteral("html"), QStringLiteral("2.0.0")},
+         QStringLiteral("%APP%/Resources/profiles/installed_versions.ini"),
+         QStringLiteral("/Resources/profiles/\\.?installed_versions"), {}},
         {"Updater: conf.xml merge", {QStringLiteral("%NEWERCONF%")},
          {QStringLiteral("merge-conf"), QStringLiteral("%ROOT%/newer-conf.xml"),
           QStringLiteral("%APP%/Resources/profiles/conf.xml")},
          QStringLiteral("%APP%/Resources/profiles/conf.xml"), QStringLiteral("/Resources/profiles/"),
          {}, true},
+        {"Updater: install",
+         {QStringLiteral("write"), QStringLiteral("%APP%/Resources/tips.txt"), QStringLiteral("old tips\n")},
+         {QStringLiteral("client-update"), QStringLiteral("Resources/tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/Resources/tips.txt"), QStringLiteral("/app/Resources/\\.?tips\\.txt"),
+         {}, true, false,
+         // The file itself is swapped last, once the new copy is complete and the old one kept.
+         {QStringLiteral("killed at the swap|rename /app/Resources/tips\\.txt$ KILL"),
+          QStringLiteral("swap refused|rename /app/Resources/tips\\.txt$ EACCES")}},
+        {"page-package install",
+         {QStringLiteral("write"), QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("old tips\n")},
+         {QStringLiteral("page-install"), QStringLiteral("tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("/app/view/\\.?tips\\.txt"), {}, true},
         {"history keep", {},
          {StoreFixture::request(QStringLiteral("keepProfileHistory"),
                                 {QStringLiteral("filePath"), QStringLiteral("view/xml/configuration.xml")})},
@@ -145,6 +166,10 @@ bool isWhole(const QString& path, const QByteArray& bytes)
     if (path.endsWith(QLatin1String(".pfd")))
         return bytes.startsWith(QByteArray::fromHex("0a0b0c0d"))
             && qFromBigEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8);
+    if (path.endsWith(QLatin1String(".txt")))
+        return bytes.endsWith('\n');
+    if (path.endsWith(QLatin1String(".ini")))
+        return bytes.startsWith('[') && bytes.endsWith('\n');
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd())
         reader.readNext();
@@ -157,7 +182,10 @@ QStringList temporaryFiles(const QString& folder)
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
-        if (platform::isTemporaryName(files.fileName()))
+        // The Updater's install keeps its own names beside each program file.
+        if (platform::isTemporaryName(files.fileName())
+            || files.fileName().endsWith(QLatin1String(".update-new"))
+            || files.fileName().endsWith(QLatin1String(".update-old")))
             found.append(files.filePath());
     }
     return found;
@@ -172,6 +200,8 @@ private slots:
     void faultsAtEveryWritePoint_data();
     void faultsAtEveryWritePoint();
     void grepWritePoints();
+    void logUnderFaults_data();
+    void logUnderFaults();
 
 private:
     // Runs the seed steps and the point's steps without faults: the file the write makes.
@@ -210,6 +240,10 @@ void TestWriteFaults::faultsAtEveryWritePoint_data()
             rules.replaceInStrings(QStringLiteral("%P"), all.at(p).pattern);
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(all.at(p).name, fault.name)))
                 << p << (rules + all.at(p).extraRules) << fault.reason;
+        }
+        for (const QString& own : all.at(p).ownFaults) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(all.at(p).name, own.section('|', 0, 0))))
+                << p << (QStringList{own.section('|', 1)} + all.at(p).extraRules) << QString();
         }
     }
 }
@@ -283,7 +317,11 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     // goes through, and removes what an earlier one left beside its file (an export's folder).
     QVERIFY(faults.clear());
     QCOMPARE(fixture.run({}).exitCode, 0);
-    QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
+    // What a killed install left beside the program's files is the next install's to clear (the
+    // staged package stays until one succeeds, and the Updater clears them before it installs):
+    // checked after the next write below.
+    if (row.name != QLatin1String("Updater: install"))
+        QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
     QStringList again = steps;
     if (row.name == QLatin1String("restore")) {
         again = row.steps;
@@ -296,6 +334,58 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     if (QString::fromLatin1(row.name) != QLatin1String("unsaved side file")
         && QString::fromLatin1(row.name) != QLatin1String("restore"))
         QCOMPARE(StoreFixture::read(target), made);
+}
+
+// The log (web.log) under faults: the program runs on and saves the user's documents, a line
+// the file cannot take goes to standard error with the file and the reason, the file holds
+// whole lines only, and the next line after the fault reaches the file.
+void TestWriteFaults::logUnderFaults_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("no space") << QStringLiteral("write /app/web\\.log$ ENOSPC");
+    QTest::newRow("I/O error") << QStringLiteral("write /app/web\\.log$ EIO");
+    QTest::newRow("read-only folder") << QStringLiteral("open /app/web\\.log$ EROFS");
+    QTest::newRow("killed at write") << QStringLiteral("write /app/web\\.log$ KILL");
+}
+
+void TestWriteFaults::logUnderFaults()
+{
+    QFETCH(QString, rule);
+    // A write that fails and is logged, then a save of the document.
+    const QStringList steps{QStringLiteral("write"), QStringLiteral("%ROOT%/missing/notes.txt"),
+                            QStringLiteral("notes\n"),
+                            StoreFixture::modify(QStringLiteral("light"), QStringLiteral("2")),
+                            StoreFixture::kSave};
+    StoreFixture reference;
+    QVERIFY(reference.isValid());
+    QCOMPARE(reference.run(steps).exitCode, 0);
+    const QByteArray made = StoreFixture::read(reference.document());
+
+    StoreFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString log = fixture.appDir() + QStringLiteral("web.log");
+    FaultFlags faults;
+    QVERIFY(faults.set({rule}));
+    const StoreFixture::Run run = fixture.run(steps, &faults);
+    QVERIFY2(!faults.fired().isEmpty(), "the fault never fired: the row proves nothing");
+    const QString missing = fixture.expand(QStringLiteral("%ROOT%/missing/notes.txt"));
+    if (!run.killed) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.answers().value(2).startsWith(QLatin1String("ok:")), qPrintable(run.lines.join('\n')));
+        QCOMPARE(StoreFixture::read(fixture.document()), made);
+        QVERIFY2(run.errors.contains(QLatin1String("log: cannot ")) && run.errors.contains(missing),
+                 qPrintable(run.errors));
+    }
+    for (const QByteArray& line : StoreFixture::read(log).split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith('['), line.constData());
+    QVERIFY(StoreFixture::read(log).isEmpty() || StoreFixture::read(log).endsWith('\n'));
+
+    QVERIFY(faults.clear());
+    const StoreFixture::Run next = fixture.run(steps);
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(StoreFixture::read(fixture.document()), made);
+    QVERIFY2(QString::fromUtf8(StoreFixture::read(log)).contains(QStringLiteral("cannot write ") + missing),
+             StoreFixture::read(log).constData());
 }
 
 // Every call in the program that writes a file is one of the known write points: a new one
@@ -318,6 +408,7 @@ void TestWriteFaults::grepWritePoints()
         {"tools/updater/confmerge.cpp", "the Updater's merge of conf.xml"},
         {"tools/updater/clientversionrecord.cpp", "the Updater's version record"},
         {"tools/crashreporter/crashreport.cpp", "the crash reporter's summary"},
+        {"src/platform/linux/processtable_linux.cpp", "reads /proc only (its ::open is O_RDONLY)"},
     };
     static const QRegularExpression writeCall(QStringLiteral(
         "QSaveFile\\b|(QFile|QIODevice)::(WriteOnly|Append)|\\bfopen\\s*\\(|(?<![\\w>])::open\\s*\\(|"

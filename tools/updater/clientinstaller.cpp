@@ -2,7 +2,9 @@
 
 #include "confmerge.h"
 
+#include "platform/durablefile.h"
 #include "platform/filecopy.h"
+#include "platform/filelink.h"
 #include "userfiles/userfilerule.h"
 
 #include <QDir>
@@ -114,13 +116,14 @@ bool ClientInstaller::replaceAll()
 {
     for (File& file : files) {
         QFile::remove(file.previous);
-        if (file.hadTarget && !QFile::rename(file.target, file.previous))
-            return fail(QStringLiteral("cannot move '%1' aside").arg(file.target));
-        if (!QFile::rename(file.incoming, file.target)) {
-            if (file.hadTarget)
-                QFile::rename(file.previous, file.target);
-            return fail(QStringLiteral("cannot replace '%1'").arg(file.target));
-        }
+        // The old file gets a second name first and the new one takes its place in one rename,
+        // so a kill at any moment leaves the program's file old or new, never missing.
+        if (file.hadTarget && !platform::linkFile(file.target, file.previous)
+            && platform::copyFileReplacing(file.target, file.previous) != platform::CopyResult::Copied)
+            return fail(QStringLiteral("cannot keep '%1' aside").arg(file.target));
+        const platform::FileOutcome moved = platform::renameOver(file.incoming, file.target);
+        if (!moved.ok())
+            return fail(QStringLiteral("cannot replace '%1': %2").arg(file.target, moved.error));
         file.replaced = true;
     }
     return true;
@@ -130,9 +133,12 @@ void ClientInstaller::rollBack()
 {
     for (const File& file : files) {
         if (file.replaced) {
-            QFile::remove(file.target);
-            if (file.hadTarget)
-                QFile::rename(file.previous, file.target);
+            if (!file.hadTarget)
+                QFile::remove(file.target);
+            else if (!platform::renameOver(file.previous, file.target).ok())
+                continue;  // the kept old file stays beside it rather than be lost
+        } else {
+            QFile::remove(file.previous);  // a second name of the untouched file
         }
         QFile::remove(file.incoming);
     }

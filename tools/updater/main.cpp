@@ -10,6 +10,7 @@
 #include "clientinstaller.h"
 #include "clientversionrecord.h"
 #include "confmerge.h"
+#include "documents/checkedwrite.h"
 #include "installcommands.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
@@ -62,6 +63,8 @@ int update(const QString& folder)
     if (!waitUntilNotRunning(program)) {
         CEF_LOG_INFO(QStringLiteral("Updater: %1 is still running, nothing changed").arg(program));
     } else {
+        // What an earlier install or write killed midway left beside the files goes first.
+        CheckedWrite::removeLeftovers(folder, true);
         ClientInstaller installer(staged, folder);
         ClientVersionRecord version(folder);
         if (installer.install()) {

@@ -1,5 +1,7 @@
 #include "platform/filecopy.h"
 
+#include "platform/durablefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -79,10 +81,10 @@ CopyResult copyFileReplacing(const QString& source, const QString& target)
     const mode_t mode = (targetExists ? targetInfo.st_mode : sourceInfo.st_mode) & 07777;
 
     TemporaryFile temporary;
-    temporary.path = QFile::encodeName(QFileInfo(target).absolutePath() + QLatin1String("/.")
-                                       + QFileInfo(target).fileName()
-                                       + QLatin1String(".XXXXXX"));
-    temporary.fd = ::mkostemp(temporary.path.data(), O_CLOEXEC);
+    // Named as every write's temporary file, so that one a killed copy left is found and
+    // removed at the next start (isTemporaryName).
+    temporary.path = QFile::encodeName(temporaryNameFor(target));
+    temporary.fd = ::open(temporary.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (temporary.fd < 0) {
         const int error = errno;
         temporary.path.clear();

@@ -11,7 +11,8 @@
  * whenever it changes, so a test can switch faults on and off while the program runs; a missing
  * or empty file means no faults. Lines starting with '#' are ignored. Calls on a descriptor
  * (write, fsync, ...) match the descriptor's path. open and its relatives match only when the
- * file is opened for writing. KILL ends the process with SIGKILL at that call, before the call.
+ * file is opened for writing (mkstemp and its relatives count as such). KILL ends the process
+ * with SIGKILL at that call, before the call.
  *
  * Every fault that fires is appended as a line "<call> <path> <action>" to "<flag file>.fired",
  * so a test can tell that its fault was met. Children inherit both variables, so programs
@@ -523,3 +524,23 @@ int mkdirat(int dirfd, const char *path, mode_t mode)
         FAIL_WITH(action, -1);
     return real(dirfd, path, mode);
 }
+
+/* A file made from a name template (mkstemp and its relatives open it inside the C library, out
+ * of reach of the open above) is an open for writing of the template's path, "XXXXXX" and all. */
+#define MAKE_TEMPORARY(name, parameters, arguments)                                          \
+    int name parameters                                                                     \
+    {                                                                                       \
+        static int (*real) parameters;                                                      \
+        if (!real)                                                                          \
+            real = next(#name);                                                             \
+        int action = pathFault("open", #name, AT_FDCWD, pattern);                            \
+        if (action)                                                                         \
+            FAIL_WITH(action, -1);                                                          \
+        return real arguments;                                                              \
+    }
+
+MAKE_TEMPORARY(mkstemp, (char *pattern), (pattern))
+MAKE_TEMPORARY(mkostemp, (char *pattern, int flags), (pattern, flags))
+MAKE_TEMPORARY(mkstemps, (char *pattern, int suffixLength), (pattern, suffixLength))
+MAKE_TEMPORARY(mkostemps, (char *pattern, int suffixLength, int flags),
+               (pattern, suffixLength, flags))
