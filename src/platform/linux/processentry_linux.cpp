@@ -247,4 +247,15 @@ std::optional<RunningProgram> readProcessEntry(const QString& entryPath)
     return withBareNames(std::move(program));
 }
 
+bool isProcessDirectory(const char* name)
+{
+    if (*name == '\0')
+        return false;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace platform::linux_proc

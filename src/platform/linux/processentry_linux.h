@@ -16,6 +16,9 @@ namespace platform::linux_proc {
 // executable cannot be read.
 std::optional<RunningProgram> readProcessEntry(const QString& entryPath);
 
+// Whether a name below /proc is a process's folder (digits only).
+bool isProcessDirectory(const char* name);
+
 // Whether a process running this executable names its program by its command line (an
 // interpreter running a script, Wine running a Windows program).
 bool namesProgramByCommandLine(const QString& executable);

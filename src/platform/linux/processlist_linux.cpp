@@ -12,21 +12,6 @@
 
 namespace platform {
 
-namespace {
-
-bool isProcessDirectory(const char* name)
-{
-    if (*name == '\0')
-        return false;
-    for (; *name; ++name) {
-        if (*name < '0' || *name > '9')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::optional<QList<RunningProgram>> runningPrograms(const QString& processRoot)
 {
     const QString root = processRoot.isEmpty() ? QStringLiteral("/proc") : processRoot;
@@ -35,7 +20,7 @@ std::optional<QList<RunningProgram>> runningPrograms(const QString& processRoot)
         return std::nullopt;
     QList<RunningProgram> programs;
     while (const dirent* entry = ::readdir(processTable)) {
-        if (!isProcessDirectory(entry->d_name))
+        if (!linux_proc::isProcessDirectory(entry->d_name))
             continue;
         std::optional<RunningProgram> program =
             linux_proc::readProcessEntry(root + QLatin1Char('/') + QFile::decodeName(entry->d_name));

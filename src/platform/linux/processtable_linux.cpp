@@ -14,17 +14,6 @@ namespace platform {
 
 namespace {
 
-bool isProcessDirectory(const char* name)
-{
-    if (*name == '\0')
-        return false;
-    for (; *name; ++name) {
-        if (*name < '0' || *name > '9')
-            return false;
-    }
-    return true;
-}
-
 // The "exe" link's text as the kernel gives it; empty when it cannot be read.
 QByteArray executableLink(int tableFd, const char* processName)
 {
@@ -88,7 +77,7 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
     seen.reserve(known.size() + 16);
     QList<RunningProgram> programs;
     while (const dirent* entry = ::readdir(table)) {
-        if (!isProcessDirectory(entry->d_name))
+        if (!linux_proc::isProcessDirectory(entry->d_name))
             continue;
         const qint64 processId = std::strtoll(entry->d_name, nullptr, 10);
         const bool seenBefore = known.contains(processId);
