@@ -116,7 +116,8 @@ int pageCount(int debuggingPort)
     loop.exec();
     int count = 0;
     for (const QJsonValue& target : QJsonDocument::fromJson(reply->readAll()).array()) {
-        if (target.toObject().value("url").toString().endsWith("/view/index.html"))
+        // The pop-up loads the same page with a fragment (#quick).
+        if (QUrl(target.toObject().value("url").toString()).path().endsWith("/view/index.html"))
             ++count;
     }
     reply->deleteLater();
