@@ -169,6 +169,10 @@ private slots:
         const QStringList left = home.files();
         QStringList backups;
         for (const QString& file : left) {
+            // The desktop's settings store keeps a cache of its own once the program has read
+            // the mouse settings through it; that cache is the desktop's, not the program's.
+            if (file.startsWith(QLatin1String(".cache/dconf/")))
+                continue;
             QVERIFY2(file.startsWith(QLatin1String(".local/share/zqa300-backup/")), qPrintable(file));
             backups << file.section(QLatin1Char('/'), 3, 3);
         }
