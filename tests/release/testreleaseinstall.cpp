@@ -183,8 +183,8 @@ private slots:
         QVERIFY(readFile(backup + "view/xml/configuration.xml").contains("effect=\"spectrum\""));
         QVERIFY(readFile(backup + "Resources/profiles/conf.xml").contains("<client "));
         // Of the folders, the backup's stay and the empty base folders of the desktop's layout.
-        const QStringList baseFolders{".cache", ".config", ".config/autostart", ".local", ".local/share",
-                                      ".local/share/zqa300-backup"};
+        const QStringList baseFolders{".cache", ".cache/dconf", ".config", ".config/autostart", ".local",
+                                      ".local/share", ".local/share/zqa300-backup"};
         for (const QString& folder : home.folders())
             QVERIFY2(baseFolders.contains(folder) || folder.startsWith(QLatin1String(".local/share/zqa300-backup/")),
                      qPrintable(folder));
