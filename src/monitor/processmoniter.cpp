@@ -29,16 +29,17 @@ constexpr int kRetryDelays[] = {1, 2, 2, 3, 3, 4, 5, 5, 5, 5, 5, 10, 10, 10, 20,
 // read (the opener forked just before); the short pauses after it read only those young
 // processes' executables; the last pause reads everything, command lines included, for a process
 // that ran the program without a fork. After a program file was closed or replaced every
-// executable is read (a process may have run another program); after a process ended the
-// processes are only listed; a poll reads everything.
+// executable is read (a process may have run another program), and so after a bound process
+// ended: a second copy started with it may have finished its exec only since the look that saw
+// it as its launcher, and must not be missed when the first copy goes; a poll reads everything.
 platform::ProcessTable::Depth lookDepthFor(const platform::ProcessWatch::Wake& wake, int retryStep)
 {
     using Depth = platform::ProcessTable::Depth;
     const int retries = int(std::size(kRetryDelays));
-    if (wake.programOpened || wake.processEnded)
-        return Depth::Listing;
-    if (wake.programTouched)
+    if (wake.programTouched || wake.processEnded)
         return Depth::Executables;
+    if (wake.programOpened)
+        return Depth::Listing;
     if (retryStep >= retries)
         return Depth::CommandLines; // a poll
     return retryStep == retries - 1 ? Depth::CommandLines : Depth::Young;
