@@ -95,8 +95,10 @@ private slots:
         }
         QVERIFY(again);
         // Pressed from the page (input events to a page shown a moment ago were refused now
-        // and then on a loaded machine).
-        QVERIFY2(again->evaluate("(document.getElementById('btn-close').click(), true)").toBool(), qPrintable(again->lastError()));
+        // and then on a loaded machine), after the evaluation has answered: the click closes the
+        // pop-up, and its page may be gone before a reply to the same evaluation could leave it.
+        QVERIFY2(again->evaluate("(setTimeout(() => document.getElementById('btn-close').click(), 50), true)").toBool(),
+                 qPrintable(again->lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(!popupViewable(), 10000);
         QVERIFY(ask(main, "getDevicesList").startsWith("ok:"));
         QVERIFY(session->windowViewable());
