@@ -486,9 +486,9 @@ private slots:
                         listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
                     return listed.contains(QStringLiteral("games"));
                 };
-                QTest::qWaitFor(read, 5000);
+                // The wait's result is what the test asserts: the folder showed up in time.
+                seenListsFolders = QTest::qWaitFor(read, 5000);
             }
-            seenListsFolders = listed.contains(QStringLiteral("games"));
             seenExecutablesOnly = listed.contains(QStringLiteral("run-me")) && !listed.contains(QStringLiteral("notes.txt"));
             seenName = nameField(dialog);
             seenLightness = averageLightness(dialog);
