@@ -178,10 +178,12 @@ private slots:
         QVERIFY(page.click("#nav [data-view=keys]"));
         QCOMPARE(page.evaluate(tabStops.arg("#keyboard-layout .key")).toInt(), 1);
         QVERIFY(page.focus("[data-key='1:0']")); // Esc
+        // Keys reach the page through the X server: wait until the page has taken both.
+        const QString focusedOn = QStringLiteral("document.activeElement.dataset.key === '%1'");
         QVERIFY(session->pressKeys({"Right", "Right"}));
-        QCOMPARE(page.evaluate(focused.arg("key")).toString(), QStringLiteral("60:0")); // F2
+        QVERIFY2(page.waitFor(focusedOn.arg("60:0")), qPrintable(page.evaluate(focused.arg("key")).toString())); // F2
         QVERIFY(session->pressKeys({"Down"}));
-        QCOMPARE(page.evaluate(focused.arg("key")).toString(), QStringLiteral("4:0")); // 3
+        QVERIFY2(page.waitFor(focusedOn.arg("4:0")), qPrintable(page.evaluate(focused.arg("key")).toString())); // 3
         QVERIFY(session->pressKeys({"End", "Return"}));
         QVERIFY(page.waitFor("document.querySelector(\"[data-key='73:1']\").getAttribute('aria-pressed') === 'true'")); // PgUp
         QCOMPARE(page.evaluate(tabStops.arg("#keyboard-layout .key")).toInt(), 1);
