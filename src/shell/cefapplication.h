@@ -3,6 +3,7 @@
 // check, the main window, and the one way to end the event loop.
 
 #include "device/deviceentry.h"
+#include "language/nativelanguage.h"
 #include "shell/clientconfiguration.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ private:
 
     QMap<QString, DeviceEntry> deviceTable_;
     ClientConfiguration configuration_;
+    NativeLanguage nativeLanguage_;  // the native texts in the "language" setting's language
     velk* mainWindow_ = nullptr;
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;

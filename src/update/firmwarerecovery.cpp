@@ -16,9 +16,9 @@ namespace FirmwareRecovery {
 
 namespace {
 
-void tellOutcome(const Tell& tell, bool verified, const QString& languageCode)
+void tellOutcome(const Tell& tell, bool verified)
 {
-    const UpdateTexts texts(languageCode);
+    const UpdateTexts texts;
     tell(QStringLiteral("ZQA300"),
          texts.text(verified ? UpdateTexts::Recovered : UpdateTexts::RecoveryFailed));
 }
@@ -53,14 +53,14 @@ bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
 }
 
 bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             const std::function<void(int)>& wait, const QString& languageCode)
+             const std::function<void(int)>& wait)
 {
     CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
                  "firmware again");
     QString imagePath;
     QString version;
     if (!unpackKeptPackage(publicKeyPem, &imagePath, &version)) {
-        tellOutcome(tell, false, languageCode);
+        tellOutcome(tell, false);
         return false;
     }
     FirmwareFlasher flasher(
@@ -73,7 +73,7 @@ bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
     if (verified
         && !VersionRecord(QCoreApplication::applicationDirPath()).setVersion(QStringLiteral("firmware"), version, &error))
         CEF_LOG_INFO(QStringLiteral("Firmware: ") + error);
-    tellOutcome(tell, verified, languageCode);
+    tellOutcome(tell, verified);
     return verified;
 }
 

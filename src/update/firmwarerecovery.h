@@ -20,8 +20,8 @@ using Tell = std::function<void(const QString& title, const QString& text)>;
 bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent);
 // Verifies the kept package with publicKeyPem and writes its image again; true when the
 // keyboard verified and started it. A package that fails verification is never written.
-// The message goes out in the client's language (languageCode, English when empty).
+// The message goes out in the language of the native texts (NativeLanguage).
 bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             const std::function<void(int)>& wait = {}, const QString& languageCode = QString());
+             const std::function<void(int)>& wait = {});
 
 } // namespace FirmwareRecovery

@@ -25,8 +25,9 @@ PagePackageInstaller::Folders PagePackageInstaller::defaultFolders()
 bool PagePackageInstaller::askUser(const QString& destination)
 {
     return platform::askRetryCancel(
-        QStringLiteral("Update error!"),
-        QStringLiteral("Failed to update velk :(\n%1 is not accessible.")
+        QCoreApplication::translate("PagePackageInstaller", "Update error!"),
+        QCoreApplication::translate("PagePackageInstaller",
+                                    "Failed to update velk :(\n%1 is not accessible.")
             .arg(QDir::toNativeSeparators(destination)));
 }
 

@@ -47,8 +47,7 @@ QFrame* emptyPage(const char* name, QWidget* parent)
 } // namespace
 
 updateDlg::updateDlg(UpdateHost& host, QWidget* parent)
-    : QDialog(parent), updateRun(new UpdateRun(host, this)),
-      texts(host.confValue(QStringLiteral("language")))
+    : QDialog(parent), updateRun(new UpdateRun(host, this))
 {
     buildWidgets();
     connect(updateRun, &UpdateRun::changed, this, &updateDlg::showRunState);
@@ -300,6 +299,8 @@ void updateDlg::showFlashing()
 void updateDlg::showFlashProgress(int written, int total, int secondsLeft)
 {
     flashTotal = total;
+    flashWritten = written;
+    flashSecondsLeft = secondsLeft;
     pb_install->setRange(0, 100);
     pb_install->setValue(FlashEstimate::percent(written, total));
     const QString progress = texts.text(UpdateTexts::FlashProgress)
@@ -308,6 +309,43 @@ void updateDlg::showFlashProgress(int written, int total, int secondsLeft)
                                  .arg(FlashEstimate::percent(written, total))
                                  .arg(secondsLeft < 0 ? QStringLiteral("?") : QString::number(secondsLeft));
     lb_install->setText(texts.firmwareText(updateRun->flashText()) + QLatin1Char('\n') + progress);
+}
+
+// The language setting changed (a new translator was installed): every text on view is set
+// again in the new language. A check's failure keeps the words it was given.
+void updateDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void updateDlg::retranslate()
+{
+    setWindowTitle(texts.text(UpdateTexts::Title));
+    lb_text->setText(texts.text(restartOffered ? UpdateTexts::RestartOffer : UpdateTexts::Offer));
+    cancelButton->setText(texts.text(UpdateTexts::Cancel));
+    uninstallButton->setText(
+        texts.text(restartOffered ? UpdateTexts::RestartNow : UpdateTexts::Update));
+    retryButton->setText(texts.text(UpdateTexts::Retry));
+    closeButton->setText(texts.text(UpdateTexts::Close));
+    checkRetryButton->setText(texts.text(UpdateTexts::Retry));
+    pb_ok->setText(texts.text(checkPending ? UpdateTexts::Close : UpdateTexts::Confirm));
+    if (!checkPending)
+        lb_info->setText(texts.text(UpdateTexts::Latest));
+    else if (!checkRetryButton->isEnabled())
+        lb_info->setText(texts.text(UpdateTexts::Checking));
+    // A label placed without a layout keeps the size of its first text.
+    lb_text->adjustSize();
+    if (updateRun->flashing()) {
+        showFlashing();
+        if (flashTotal > 0)
+            showFlashProgress(flashWritten, flashTotal, flashSecondsLeft);
+    } else if (stack->currentIndex() == 1) {
+        showRunState();
+    } else {
+        lb_install->setText(texts.text(UpdateTexts::Downloading));
+    }
 }
 
 void updateDlg::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include "firmwareimage.h"
 #include "simulatorfixture.h"
 #include "testpackages.h"
+#include "language/nativelanguage.h"
 #include "update/firmwarerecovery.h"
 #include "update/updatedlg.h"
 #include "update/updaterun.h"
@@ -125,9 +126,10 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
     const LibdcEntryPoints& entries = handler.entryPoints();
     QTRY_VERIFY_WITH_TIMEOUT(FirmwareRecovery::isNeeded(entries, false), 10000);
     QStringList told;
+    NativeLanguage german;
+    QVERIFY(german.select("de-DE"));
     QVERIFY(FirmwareRecovery::recover(
-        entries, host.key, [&told](const QString&, const QString& text) { told << text; }, {},
-        "de-DE"));
+        entries, host.key, [&told](const QString&, const QString& text) { told << text; }));
     QCOMPARE(told, QStringList{"Das Firmware-Update der Tastatur wurde unterbrochen; es ist jetzt "
                                "abgeschlossen und die Tastatur neu gestartet."});
     QCOMPARE(TestPackages::readFile(simulator.stateDir() + "/devices/ZQA300/firmware.bin"),

@@ -4,6 +4,8 @@
 // into view/, and the dialog's texts in each of the client's languages.
 #include "fakeupdatehost.h"
 #include "testpackages.h"
+#include "language/languagerule.h"
+#include "language/nativelanguage.h"
 #include "update/updatedlg.h"
 #include "update/updaterhandoff.h"
 #include "update/updaterun.h"
@@ -278,15 +280,17 @@ void UpdateDialogTest::speaksTheClientsLanguage()
     QFETCH(QString, offer);
     QFETCH(QString, update);
     host.values.insert("language", language);
+    NativeLanguage nativeLanguage;
+    QVERIFY(nativeLanguage.select(language));
     updateDlg dialog(host);
     QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(), offer);
     QCOMPARE(dialog.findChild<QPushButton*>("uninstallButton")->text(), update);
     // Every text of the language exists and no English text carries the Chinese ellipsis.
-    const UpdateTexts texts(language);
+    const UpdateTexts texts;
     for (int id = 0; id < UpdateTexts::IdCount; ++id) {
         const QString text = texts.text(UpdateTexts::Id(id));
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(id)));
-        if (UpdateTexts::languageIndex(language) == 0)
+        if (LanguageRule::moduleFor(language) == "en")
             QVERIFY2(!text.contains(QString::fromUtf8("。")), qPrintable(text));
     }
     const QString failure =
