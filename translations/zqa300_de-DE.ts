@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>Das Programm wurde unerwartet beendet.</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>Es konnte kein Absturzbericht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>Ein Absturzbericht wurde gespeichert in:
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>The program stopped unexpectedly.</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>No crash report could be saved: %1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>A crash report was saved in:
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>プログラムが予期せず停止しました。</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>クラッシュレポートを保存できませんでした：%1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>クラッシュレポートの保存先：
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>フォルダーを開く</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>프로그램이 예기치 않게 중지되었습니다.</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>충돌 보고서를 저장할 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>충돌 보고서를 저장한 위치:
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>폴더 열기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

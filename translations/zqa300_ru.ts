@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>Программа неожиданно завершилась.</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>Не удалось сохранить отчёт о сбое: %1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>Отчёт о сбое сохранён в папке:
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>程式意外停止。</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>無法儲存當機報告：%1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>當機報告已儲存在：
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打開資料夾</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

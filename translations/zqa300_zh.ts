@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CrashReportDialog</name>
+    <message>
+        <source>The program stopped unexpectedly.</source>
+        <translation>程序意外停止。</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved: %1</source>
+        <translation>无法保存崩溃报告：%1</translation>
+    </message>
+    <message>
+        <source>A crash report was saved in:
+%1</source>
+        <translation>崩溃报告已保存在：
+%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>PagePackageInstaller</name>
     <message>
         <source>Update error!</source>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The native texts' check, run by ctest (script/test).
 
-1. lupdate runs over src/ into temporary copies of the .ts files: the check fails when the
+1. lupdate runs over src/ (and the crash reporter's window) into temporary copies of the .ts files: the check fails when the
    copies differ from the committed files (sources changed and the files were not brought up
    to date) or hold an unfinished, vanished or obsolete message.
 2. Every string literal handed to a call that puts text in front of the user (setText,
@@ -10,7 +10,7 @@
    listed in the allow-list file.
 
 Bring the files up to date with
-    lupdate -locations none -no-obsolete src -ts translations/*.ts
+    lupdate -locations none -no-obsolete src tools/crashreporter -ts translations/*.ts
 and translate what it marks unfinished.
 """
 import argparse
@@ -97,7 +97,8 @@ def load_allowed(path):
 
 def untranslated_literals(root, sources, allowed):
     found = []
-    for path in sorted(sources.rglob("*")):
+    paths = sorted(path for folder in sources for path in folder.rglob("*"))
+    for path in paths:
         if path.suffix not in (".cpp", ".h") or not path.is_file():
             continue
         relative = path.relative_to(root).as_posix()
@@ -129,7 +130,8 @@ def translation_problems(root, sources, translations, lupdate):
             copies.append((committed, copy))
         if not copies:
             return problems
-        run = subprocess.run([lupdate, "-silent", "-locations", "none", str(sources), "-ts"]
+        run = subprocess.run([lupdate, "-silent", "-locations", "none"]
+                             + [str(folder) for folder in sources] + ["-ts"]
                              + [str(copy) for _, copy in copies],
                              capture_output=True, text=True)
         said = (run.stdout + run.stderr).strip()
@@ -152,13 +154,13 @@ def translation_problems(root, sources, translations, lupdate):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True, help="the checkout")
-    parser.add_argument("--sources", default="src")
+    parser.add_argument("--sources", nargs="+", default=["src", "tools/crashreporter"])
     parser.add_argument("--translations", default="translations")
     parser.add_argument("--allowed", required=True, help="the allow-list of non-texts")
     parser.add_argument("--lupdate", default="lupdate")
     options = parser.parse_args()
     root = pathlib.Path(options.root).resolve()
-    sources = root / options.sources
+    sources = [root / folder for folder in options.sources]
     problems = untranslated_literals(root, sources, load_allowed(pathlib.Path(options.allowed)))
     problems += translation_problems(root, sources, root / options.translations,
                                      options.lupdate)
