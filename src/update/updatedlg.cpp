@@ -91,6 +91,7 @@ QFrame* updateDlg::buildFirstPage()
 {
     QFrame* pageFirst = emptyPage("pageFirst", stack);
     lb_text = placed(new QLabel(texts.text(UpdateTexts::Offer), pageFirst), "lb_text", 110, 70);
+    fitOfferText();
     cancelButton = placed(new QPushButton(texts.text(UpdateTexts::Cancel), pageFirst),
                           "cancelButton", 180, 190);
     uninstallButton = placed(new QPushButton(texts.text(UpdateTexts::Update), pageFirst),
@@ -272,7 +273,7 @@ void updateDlg::offerRestart()
 {
     restartOffered = true;
     lb_text->setText(texts.text(UpdateTexts::RestartOffer));
-    lb_text->adjustSize();
+    fitOfferText();
     uninstallButton->setText(texts.text(UpdateTexts::RestartNow));
     stack->setCurrentIndex(0);
 }
@@ -335,8 +336,7 @@ void updateDlg::retranslate()
         lb_info->setText(texts.text(UpdateTexts::Latest));
     else if (!checkRetryButton->isEnabled())
         lb_info->setText(texts.text(UpdateTexts::Checking));
-    // A label placed without a layout keeps the size of its first text.
-    lb_text->adjustSize();
+    fitOfferText();
     if (updateRun->flashing()) {
         showFlashing();
         if (flashTotal > 0)
@@ -345,6 +345,27 @@ void updateDlg::retranslate()
         showRunState();
     } else {
         lb_install->setText(texts.text(UpdateTexts::Downloading));
+    }
+}
+
+// The offer's words begin at x 110 as designed. Longer ones (German, Russian) would run off
+// the page there: they are centred, and wrap when even the page's width is too small.
+void updateDlg::fitOfferText()
+{
+    constexpr int designedX = 110, y = 70, margin = 10;
+    const int pageWidth = stack->width();
+    lb_text->setWordWrap(false);
+    lb_text->adjustSize();
+    const int width = lb_text->width();
+    if (width <= pageWidth - designedX - margin) {
+        lb_text->move(designedX, y);
+    } else if (width <= pageWidth - 2 * margin) {
+        lb_text->move((pageWidth - width) / 2, y);
+    } else {
+        lb_text->setWordWrap(true);
+        const int wrapped = pageWidth - 2 * margin;
+        lb_text->resize(wrapped, lb_text->heightForWidth(wrapped));
+        lb_text->move(margin, y);
     }
 }
 

@@ -70,6 +70,7 @@ private:
     void on_checkRetryButton_clicked();
     void showFlashProgress(int written, int total, int secondsLeft);
     void retranslate();
+    void fitOfferText();
 
     UpdateRun* updateRun;
     UpdateTexts texts;

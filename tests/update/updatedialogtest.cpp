@@ -294,6 +294,10 @@ void UpdateDialogTest::speaksTheClientsLanguage()
     QVERIFY(nativeLanguage.select(language));
     updateDlg dialog(host);
     QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(), offer);
+    // Whole on the page in every language.
+    const QRect offerPlace = dialog.findChild<QLabel*>("lb_text")->geometry();
+    QVERIFY2(offerPlace.left() >= 0 && offerPlace.right() < 580,
+             qPrintable(QString("%1, %2").arg(offerPlace.left()).arg(offerPlace.right())));
     QCOMPARE(dialog.findChild<QPushButton*>("uninstallButton")->text(), update);
     // Every text of the language exists and no English text carries the Chinese ellipsis.
     const UpdateTexts texts;
@@ -330,8 +334,9 @@ void UpdateDialogTest::followsTheLanguageWhileOpen()
     QCOMPARE(accessibleName(update), QString("Aktualisieren"));
     QCOMPARE(accessibleName(offer), offer->text());
     QCOMPARE(dialog.windowTitle(), QString("ZQA300-Aktualisierung"));
-    // The longer words are not cut off.
+    // The longer words are not cut off: the label is as wide as they are, within the page.
     QVERIFY(offer->width() >= offer->sizeHint().width());
+    QVERIFY(offer->geometry().right() < offer->parentWidget()->width());
     QVERIFY(dialog.grab().toImage() != english);
 
     dialog.showLatestVersionInfo();
