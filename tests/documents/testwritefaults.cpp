@@ -19,14 +19,17 @@
 //     logon, the version record: all through writeConfText) ...... rows here (its checked write)
 //   the record of installed versions (VersionRecord) .............. rows here
 //   history: keep, prune, the unsaved side file .................. rows here
-//   update staging and unpacking, page-package install, the
-//     Updater's install, merge and version record, crash dumps,
-//     the log ...................................................... kWritePointsElsewhere below
-//   the Updater's install (-update) ............................... rows here (the real Updater)
-//   the log (web.log) ............................................. logUnderFaults
+//   update download (the package file as it arrives) ............. rows here
+//   update unpacking (tupdates/<kind>/temp, then ready) ........... rows here
+//   the Updater's hand-off (a new Updater put in place) ........... rows here
+//   the Updater's install (-update) and its conf.xml merge ........ rows here (the real Updater)
 //   page-package install .......................................... rows here (PagePackageInstaller)
+//   the crash reporter's summary .................................. rows here (the real CrashReporter)
+//   crash dumps (written from the signal handler) ................. crashDumpUnderFaults
+//   the log (web.log) ............................................. logUnderFaults
 //
-// grepWritePoints compares this list with the calls in src/ and tools/ that write files.
+// grepWritePoints compares this list with the calls in src/ and tools/ that write files, and
+// fails on a file that writes without rows.
 
 #include "faultflags.h"
 #include "storefixture.h"
