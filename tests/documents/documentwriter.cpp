@@ -22,6 +22,7 @@
 //                        from an update server on loopback and unpacks it into the staging
 //                        (tupdates/html/ready), run from the application directory:
 //                        "ok:<version>" or "failed:<reason>:<the user's message>"
+//   download <url> <key file>  the download and unpacking of the update step alone
 //   updater-handoff <text>  stages <text> as the client package's new Updater and puts it in
 //                        place, run from the application directory: "ok", "elevated:..." or
 //                        "failed:<the log's last line>"
@@ -202,13 +203,23 @@ int main(int argc, char** argv)
             print(runPageInstall(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
             i += 2;
         } else if (step == QLatin1String("update") && i + 2 < args.size()) {
+            // This process serves the package; the download runs from the application directory.
+            updatesteps::PackageServer server;
             QString output;
-            const QStringList own{step, args.at(i + 1), args.at(i + 2)};
-            if (updatesteps::runFromApplicationDir(applicationDir, own, &output))
+            if (!server.start(QDir::cleanPath(applicationDir + QStringLiteral("../packages")),
+                              args.at(i + 1), args.at(i + 2).toUtf8()))
+                print(QStringLiteral("failed:no update server"));
+            else if (updatesteps::runFromApplicationDir(
+                         applicationDir, {QStringLiteral("download"), server.url, server.keyFile}, &output))
                 std::fputs(qPrintable(output), stdout);
             else
-                print(updatesteps::downloadAndUnpack(args.at(i + 1), args.at(i + 2).toUtf8()));
+                print(updatesteps::downloadAndUnpack(server.url, server.publicPem));
             std::fflush(stdout);
+            i += 2;
+        } else if (step == QLatin1String("download") && i + 2 < args.size()) {
+            QFile key(args.at(i + 2));
+            print(key.open(QIODevice::ReadOnly) ? updatesteps::downloadAndUnpack(args.at(i + 1), key.readAll())
+                                                : QStringLiteral("failed:no key"));
             i += 2;
         } else if (step == QLatin1String("updater-handoff") && i + 1 < args.size()) {
             QString output;

@@ -62,28 +62,35 @@ bool placeProgram(const QString& program, const QString& path)
 
 } // namespace
 
-QString downloadAndUnpack(const QString& relative, const QByteArray& text)
+PackageServer::~PackageServer()
+{
+    if (server.state() != QProcess::NotRunning) {
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
+bool PackageServer::start(const QString& folder, const QString& relative, const QByteArray& text)
 {
     QByteArray privatePem;
-    QByteArray publicPem;
     if (!PackageSigner::generateKeyPair(privatePem, publicPem))
-        return QStringLiteral("failed:no key");
+        return false;
     PackageWriter writer(QStringLiteral("html"), QStringLiteral("2.0"));
     writer.addFile(QStringLiteral("root/") + relative, text);
     const QByteArray package = writer.build(PackageSigner(privatePem), 1);
-    // The served folder lies outside the application directory: the faults aim at the staging.
-    const QString served = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../packages"));
-    if (package.isEmpty() || !writePlain(served + QStringLiteral("/page.bin"), package))
-        return QStringLiteral("failed:cannot make the package");
-    QProcess server;
-    const quint16 port = startServer(server, served);
-    if (port == 0)
-        return QStringLiteral("failed:no update server");
+    keyFile = folder + QStringLiteral("/key.pem");
+    if (package.isEmpty() || !writePlain(folder + QStringLiteral("/page.bin"), package)
+        || !writePlain(keyFile, publicPem))
+        return false;
+    const quint16 port = startServer(server, folder);
+    url = QStringLiteral("http://127.0.0.1:%1/pkg/page.bin").arg(port);
+    return port != 0;
+}
 
+QString downloadAndUnpack(const QString& url, const QByteArray& publicPem)
+{
     QThread thread;
-    auto* downloader = new PsUpdateDownloader(
-        &thread, QStringLiteral("http://127.0.0.1:%1/pkg/page.bin").arg(port), QStringLiteral("html"),
-        publicPem);
+    auto* downloader = new PsUpdateDownloader(&thread, url, QStringLiteral("html"), publicPem);
     QString result;
     QEventLoop loop;
     QObject::connect(downloader, &PsUpdateDownloader::unpressFinished, &loop,
@@ -100,8 +107,6 @@ QString downloadAndUnpack(const QString& relative, const QByteArray& text)
     downloader->deleteLater();
     thread.quit();
     thread.wait();
-    server.kill();
-    server.waitForFinished();
     return result.isEmpty() ? QStringLiteral("failed:no answer") : result;
 }
 

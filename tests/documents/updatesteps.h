@@ -3,15 +3,31 @@
 // fixture's application directory (see documentwriter.cpp for the step names).
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace updatesteps {
 
-// Downloads a freshly signed page package holding <relative> = text from a development update
-// server on loopback, then verifies and unpacks it into tupdates/html/ready, as the update run
-// does: "ok:<version>" or "failed:<reason number>:<what the user reads>".
-QString downloadAndUnpack(const QString& relative, const QByteArray& text);
+// A freshly signed page package holding <relative> = text, served by the development update
+// server on loopback from folder (outside the application directory: the faults aim at the
+// staging). The server is this process's child and goes with this object, so a download killed
+// by a fault (in another process) leaves no server behind.
+class PackageServer {
+public:
+    ~PackageServer();
+    bool start(const QString& folder, const QString& relative, const QByteArray& text);
+    QString url;
+    QString keyFile;     // the public key, for the process that downloads
+    QByteArray publicPem;
+
+private:
+    QProcess server;
+};
+
+// Downloads the package at url and verifies and unpacks it into tupdates/html/ready, as the
+// update run does: "ok:<version>" or "failed:<reason number>:<what the user reads>".
+QString downloadAndUnpack(const QString& url, const QByteArray& publicPem);
 
 // Stages <text> as the Updater a client package brings and puts it in place
 // (UpdaterHandoff::prepareUpdater): "ok", "elevated:<the staged one starts elevated>" or
