@@ -6,11 +6,26 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 platform::FileOutcome CheckedWrite::replace(const QString& path, const QByteArray& bytes)
 {
     const QString target = realFile(path);
-    removeLeftoversOf(target);
+    // What a killed write of another process left beside the file is looked for once per file
+    // and process: after that, every write of it here is this process's own and cleans up after
+    // itself (a folder listing per save was a tenth of a 1 MB write-out).
+    static QMutex lock;
+    static QSet<QString> cleaned;
+    bool first = false;
+    {
+        QMutexLocker locked(&lock);
+        first = !cleaned.contains(target);
+        if (first)
+            cleaned.insert(target);
+    }
+    if (first)
+        removeLeftoversOf(target);
     const platform::FileOutcome outcome = platform::replaceFile(target, bytes);
     if (!outcome.ok())
         CEF_LOG_INFO(QStringLiteral("cannot write %1: %2 (%3)")
@@ -21,7 +36,7 @@ platform::FileOutcome CheckedWrite::replace(const QString& path, const QByteArra
 QString CheckedWrite::realFile(const QString& path)
 {
     const QFileInfo file(path);
-    if (!file.isSymLink())
+    if (!file.isSymbolicLink())
         return path;
     // A link that leads nowhere yet is written where it leads.
     const QString canonical = file.canonicalFilePath();

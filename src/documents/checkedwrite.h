@@ -30,9 +30,11 @@ public:
     // recursive, in its sub-folders) when it was killed midway. The number removed.
     static int removeLeftovers(const QString& folder, bool recursive);
 
-private:
-    // Removes the temporary files that earlier, killed writes of path left beside it.
+    // Removes the temporary files that earlier, killed writes or copies of path (by another
+    // process) left beside it.
     static void removeLeftoversOf(const QString& path);
+
+private:
     // What the temporary names of this process's writes contain.
     static QString ownMarker();
 };

@@ -5,6 +5,7 @@
 #include "platform/filelink.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 const QString kUnsavedPrefix = QStringLiteral("unsaved-");
 const QString kSuffix = QStringLiteral(".xml");
 
@@ -27,30 +27,77 @@ const QRegularExpression& versionName()
     return pattern;
 }
 
+// "yyyyMMdd-HHmmss-zzz" read by hand: QDateTime's format parser costs more than a write-out's
+// whole history step.
 QDateTime timeOf(const QString& stamp)
 {
-    QDateTime time = QDateTime::fromString(stamp, kTimeFormat);
-    time.setTimeSpec(Qt::UTC);
-    return time;
+    if (stamp.size() != 19)
+        return QDateTime();
+    const auto number = [&stamp](int from, int length) { return stamp.midRef(from, length).toInt(); };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
-// Version names of one kind in folder, oldest first (the names sort by time).
+// Whether name is a version's name, "[unsaved-]yyyyMMdd-HHmmss-zzz.xml", and of which kind; by
+// hand, as versionName() says, since a folder of versions is read at every write-out.
+bool isVersionName(const QString& name, bool* unsaved)
+{
+    static const QString shape = QStringLiteral("99999999-999999-999.xml");
+    *unsaved = name.startsWith(kUnsavedPrefix);
+    const int start = *unsaved ? kUnsavedPrefix.size() : 0;
+    if (name.size() != start + shape.size())
+        return false;
+    for (int i = 0; i < shape.size(); ++i) {
+        const QChar c = name.at(start + i);
+        if (shape.at(i) == QLatin1Char('9') ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                            : c != shape.at(i))
+            return false;
+    }
+    return true;
+}
+
+// The other way, also by hand (QDateTime::toString builds a locale each time).
+QString stampOf(const QDateTime& utc)
+{
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    return QString::asprintf("%04d%02d%02d-%02d%02d%02d-%03d", date.year(), date.month(), date.day(),
+                             time.hour(), time.minute(), time.second(), time.msec());
+}
+
+struct Listing {
+    QStringList saved;   // oldest first (the names sort by time)
+    QStringList unsaved; // oldest first
+};
+
+// The versions in folder, both kinds, from one read of the folder.
+Listing list(const QString& folder)
+{
+    Listing found;
+    QDirIterator entries(folder, QDir::Files);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        bool unsaved = false;
+        if (isVersionName(name, &unsaved))
+            (unsaved ? found.unsaved : found.saved).append(name);
+    }
+    std::sort(found.saved.begin(), found.saved.end());
+    std::sort(found.unsaved.begin(), found.unsaved.end());
+    return found;
+}
+
+// Version names of one kind in folder, oldest first.
 QStringList names(const QString& folder, bool unsaved)
 {
-    QStringList found;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
-        const QRegularExpressionMatch match = versionName().match(name);
-        if (match.hasMatch() && (match.capturedLength(1) > 0) == unsaved)
-            found.append(name);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    Listing found = list(folder);
+    return unsaved ? found.unsaved : found.saved;
 }
 
 // The last write of a file by the program: the file as it was then, and when.
 struct Written {
-    QDateTime modified;
-    qint64 size = 0;
+    platform::FileStamp stamp;
     QElapsedTimer since;
 };
 
@@ -93,10 +140,8 @@ void DocumentHistory::setBurstMs(int milliseconds)
 void DocumentHistory::noteWritten(const QString& documentPath)
 {
     const QString file = CheckedWrite::realFile(documentPath);
-    const QFileInfo info(file);
     Written& record = written()[file];
-    record.modified = info.lastModified();
-    record.size = info.size();
+    record.stamp = platform::fileStamp(file);
     record.since.start();
 }
 
@@ -106,22 +151,25 @@ bool DocumentHistory::writtenMomentsAgo(const QString& path)
     if (record == written().cend() || !record->since.isValid()
         || record->since.elapsed() >= burstMs)
         return false;
-    const QFileInfo info(path);
-    return info.lastModified() == record->modified && info.size() == record->size;
+    return platform::fileStamp(path) == record->stamp;
 }
 
 bool DocumentHistory::sameBytes(const QString& first, const QString& second)
 {
+    // Unbuffered: each read asks for what is compared, no more.
     QFile a(first);
     QFile b(second);
-    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+    if (!a.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !b.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || a.size() != b.size())
         return false;
-    // Small pieces: versions of one document mostly differ early, and a difference ends it.
-    constexpr qint64 kChunk = 64 << 10;
+    // Versions of one document mostly differ early, and a difference ends it: a small first
+    // piece, then larger ones.
+    qint64 chunk = 4 << 10;
     while (!a.atEnd()) {
-        const QByteArray x = a.read(kChunk);
-        if (x.isEmpty() || x != b.read(kChunk))
+        const QByteArray x = a.read(chunk);
+        if (x.isEmpty() || x != b.read(chunk))
             return false;
+        chunk = 64 << 10;
     }
     return b.atEnd();
 }
@@ -141,18 +189,23 @@ QString DocumentHistory::versionPath(const QString& documentPath, const QString&
 
 QString DocumentHistory::newName(const QString& folder, const QString& prefix)
 {
+    return newName(folder, prefix, names(folder, !prefix.isEmpty()));
+}
+
+QString DocumentHistory::newName(const QString& folder, const QString& prefix,
+                                 const QStringList& existing)
+{
     QDateTime time = QDateTime::currentDateTimeUtc();
     // Names sort by time: a clock set back must not put a new version before an older one.
-    const QStringList existing = names(folder, !prefix.isEmpty());
     if (!existing.isEmpty()) {
-        const QDateTime newest = timeOf(versionName().match(existing.last()).captured(2));
+        const QDateTime newest = timeOf(existing.last().mid(prefix.size(), 19));
         if (newest.isValid() && time <= newest)
             time = newest.addMSecs(1);
     }
-    QString name = prefix + time.toString(kTimeFormat) + kSuffix;
+    QString name = prefix + stampOf(time) + kSuffix;
     while (QFileInfo::exists(folder + QLatin1Char('/') + name)) {
         time = time.addMSecs(1);
-        name = prefix + time.toString(kTimeFormat) + kSuffix;
+        name = prefix + stampOf(time) + kSuffix;
     }
     return name;
 }
@@ -162,23 +215,30 @@ std::optional<QString> DocumentHistory::keep(const QString& documentPath, Coales
 {
     // A link's version is a copy of the bytes it leads to, never a second link to the link.
     const QString file = CheckedWrite::realFile(documentPath);
-    if (!QFileInfo(file).isFile())
+    const platform::FileStamp current = platform::fileStamp(file);
+    if (!current.isFile)
         return QString();
     const QString folder = folderOf(documentPath);
-    if (!QDir().mkpath(folder)) {
+    // A folder with versions in it exists: only the first version makes it.
+    const QStringList saved = names(folder, false);
+    if (saved.isEmpty() && !QDir().mkpath(folder)) {
         CEF_LOG_INFO(QStringLiteral("cannot create the history folder %1").arg(folder));
         if (failure)
             *failure = {platform::FileFailure::Other,
                         QStringLiteral("the history folder cannot be made")};
         return std::nullopt;
     }
-    const QStringList saved = names(folder, false);
     const QString newest = saved.isEmpty() ? QString() : folder + QLatin1Char('/') + saved.last();
-    if (!newest.isEmpty() && (platform::isSameFile(newest, file) || sameBytes(newest, file)))
-        return saved.last();
+    // The cheap answers first: a burst of the program's own saves needs no comparison of bytes.
     if (coalesce == Coalesce::Bursts && writtenMomentsAgo(file))
         return saved.isEmpty() ? QString() : saved.last();
-    const QString name = newName(folder, QString());
+    if (!newest.isEmpty()) {
+        const platform::FileStamp previous = platform::fileStamp(newest);
+        if (previous.sameFileAs(current)
+            || (previous.exists && previous.size == current.size && sameBytes(newest, file)))
+            return saved.last();
+    }
+    const QString name = newName(folder, QString(), saved);
     const QString target = folder + QLatin1Char('/') + name;
     if (platform::linkFile(file, target))
         return name;
@@ -212,8 +272,9 @@ bool DocumentHistory::prune(const QString& documentPath, int kept)
 {
     const QString folder = folderOf(documentPath);
     bool removed = false;
-    for (bool unsaved : {false, true}) {
-        const QStringList found = names(folder, unsaved);
+    const Listing listing = list(folder);
+    for (const QStringList* kind : {&listing.saved, &listing.unsaved}) {
+        const QStringList& found = *kind;
         for (int i = 0; i < found.size() - kept; ++i) {
             const QString file = folder + QLatin1Char('/') + found.at(i);
             if (!pinned().contains(file) && QFile::remove(file))
@@ -226,7 +287,8 @@ bool DocumentHistory::prune(const QString& documentPath, int kept)
 QList<DocumentHistory::Version> DocumentHistory::versions(const QString& documentPath)
 {
     const QString folder = folderOf(documentPath);
-    QStringList all = names(folder, false) + names(folder, true);
+    const Listing listing = list(folder);
+    QStringList all = listing.saved + listing.unsaved;
     QList<Version> found;
     for (const QString& name : qAsConst(all)) {
         const QRegularExpressionMatch match = versionName().match(name);

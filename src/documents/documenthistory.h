@@ -86,6 +86,8 @@ public:
 private:
     // A name for a version made now that sorts after every name in folder.
     static QString newName(const QString& folder, const QString& prefix);
+    // The same, with the folder's versions of that kind already listed (oldest first).
+    static QString newName(const QString& folder, const QString& prefix, const QStringList& existing);
     // Whether the file at path was written by the program less than kBurstMs ago.
     static bool writtenMomentsAgo(const QString& path);
     static bool sameBytes(const QString& first, const QString& second);

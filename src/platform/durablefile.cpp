@@ -36,9 +36,7 @@ FileOutcome replaceFile(const QString& path, const QByteArray& bytes)
     if (!outcome.ok())
         return outcome;
     // A file that is replaced keeps its permissions (a private file stays private).
-    const QFileInfo old(path);
-    if (old.exists())
-        QFile::setPermissions(temporary, old.permissions());
+    copyPermissions(path, temporary);
     outcome = renameOver(temporary, path);
     if (!outcome.ok())
         QFile::remove(temporary);

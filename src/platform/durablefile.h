@@ -34,6 +34,10 @@ FileOutcome writeNewFile(const QString& path, const QByteArray& bytes);
 // per save): after a power cut at that moment the name may hold the old file, whole.
 FileOutcome renameOver(const QString& from, const QString& to);
 
+// Gives the file at to the permissions of the file at from, when it exists (a private file
+// replaced stays private).
+void copyPermissions(const QString& from, const QString& to);
+
 // Both steps: writes bytes to a new file beside path and renames it over path, so path is
 // either the old file or the new one, whole. The new file is named by temporaryNameFor; on
 // failure it is removed, and one left by a killed process is found by isTemporaryName.

@@ -1,6 +1,7 @@
 #include "update/packageunpacker.h"
 
 #include "log/cef_log.h"
+#include "platform/durablefile.h"
 #include "platform/largebuffer.h"
 #include "update/lzmarawdecoder.h"
 #include "update/packagedescriptor.h"
@@ -276,19 +277,20 @@ bool PackageUnpacker::writeRecord(const QString& name, const QByteArray& content
     const int lastSlash = relative.lastIndexOf(QLatin1Char('/'));
     if (lastSlash >= 0)
         QDir().mkpath(tempFolder() + QLatin1Char('/') + relative.left(lastSlash));
-    QFile target(tempFolder() + QLatin1Char('/') + relative);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (relative.isEmpty()) {
+        // A name with no folder below the top one names the temp folder itself.
         CEF_LOG_INFO(QStringLiteral("Update Error: cant open file '%1' for writing").arg(shownPath));
-        return refuse(relative.isEmpty() ? UpdateFailure::Reason::Damaged
-                                         : UpdateFailure::Reason::CannotWrite,
-                      shownPath);
+        return refuse(UpdateFailure::Reason::Damaged, shownPath);
     }
-    const qint64 written = target.write(content);
-    target.close();
-    if (written < content.size() || target.error() != QFileDevice::NoError) {
-        CEF_LOG_INFO(QStringLiteral("Update Error: cant write file '%1'").arg(shownPath));
-        return refuse(lacksSpace(tempFolder(), content.size() - qMax<qint64>(written, 0)) ? UpdateFailure::Reason::DiskFull
-                                   : UpdateFailure::Reason::CannotWrite,
+    // Each file is on disk, synced, before the folder becomes the ready one: a full disk or an
+    // I/O error is met here, where it can still be told, never later at install time.
+    const platform::FileOutcome written =
+        platform::replaceFile(tempFolder() + QLatin1Char('/') + relative, content);
+    if (!written.ok()) {
+        CEF_LOG_INFO(QStringLiteral("Update Error: cant write file '%1': %2").arg(shownPath, written.error));
+        return refuse(written.failure == platform::FileFailure::NoSpace
+                          ? UpdateFailure::Reason::DiskFull
+                          : UpdateFailure::Reason::CannotWrite,
                       shownPath);
     }
     return true;

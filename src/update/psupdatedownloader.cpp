@@ -1,6 +1,7 @@
 #include "update/psupdatedownloader.h"
 
 #include "log/cef_log.h"
+#include "platform/durablefile.h"
 #include "update/packagelayout.h"
 #include "update/packageunpacker.h"
 #include "update/updatestaging.h"
@@ -264,13 +265,18 @@ bool PsUpdateDownloader::acceptStatus(int status)
 
 bool PsUpdateDownloader::append(const char* data, qint64 size)
 {
-    const bool open = packageFile.isOpen() || packageFile.open(QIODevice::Append);
+    // Unbuffered: a full disk fails this very write, not a flush that nobody checks later
+    // (which left a short file that then failed its signature as if it were damaged).
+    const bool open =
+        packageFile.isOpen() || packageFile.open(QIODevice::Append | QIODevice::Unbuffered);
     const qint64 written = open ? packageFile.write(data, size) : -1;
     if (written != size) {
         const QString folder = QFileInfo(packageFile.fileName()).absolutePath();
+        // Qt names ENOSPC a resource error.
+        const bool full = packageFile.error() == QFileDevice::ResourceError
+            || lacksSpace(folder, size - qMax<qint64>(written, 0));
         const UpdateFailure::Reason reason =
-            lacksSpace(folder, size - qMax<qint64>(written, 0)) ? UpdateFailure::Reason::DiskFull
-                                                                 : UpdateFailure::Reason::CannotWrite;
+            full ? UpdateFailure::Reason::DiskFull : UpdateFailure::Reason::CannotWrite;
         const QString why = QStringLiteral("cannot write '%1': %2")
                                 .arg(packageFile.fileName(), packageFile.errorString());
         // What did arrive stays for the next try to resume from.
@@ -340,8 +346,8 @@ void PsUpdateDownloader::unpackPackage()
     }
     const QString path = packageFile.fileName();
     if (!keepPath.isEmpty()) {
-        QFile::remove(keepPath);
-        if (!QFile::rename(path, keepPath))
+        // One rename over the old copy: a refused rename leaves that copy, never nothing.
+        if (!platform::renameOver(path, keepPath).ok())
             CEF_LOG_INFO(QStringLiteral("Update Error: cannot keep the verified package as '%1'")
                              .arg(keepPath));
     }

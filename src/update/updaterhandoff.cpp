@@ -1,5 +1,6 @@
 #include "update/updaterhandoff.h"
 
+#include "documents/checkedwrite.h"
 #include "log/cef_log.h"
 #include "platform/detachedstart.h"
 #include "platform/executablename.h"
@@ -68,6 +69,7 @@ bool prepareUpdater()
                                       | QFileDevice::ExeUser | QFileDevice::ExeGroup
                                       | QFileDevice::ExeOther);
     const QString installed = appDir() + updaterName();
+    CheckedWrite::removeLeftoversOf(installed); // of a copy killed midway
     switch (platform::copyFileReplacing(staged, installed)) {
     case platform::CopyResult::Copied:
         if (QFile::remove(staged))

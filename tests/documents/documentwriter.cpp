@@ -18,6 +18,18 @@
 //   page-install <relative> <text>  stages <text> as the page package's file <relative> and
 //                        installs the package over view/ (PagePackageInstaller, no Retry asked):
 //                        "ok" or "failed:<why>"
+//   update <relative> <text>  downloads a signed page package holding <text> as <relative>
+//                        from an update server on loopback and unpacks it into the staging
+//                        (tupdates/html/ready), run from the application directory:
+//                        "ok:<version>" or "failed:<reason>:<the user's message>"
+//   download <url> <key file>  the download and unpacking of the update step alone
+//   updater-handoff <text>  stages <text> as the client package's new Updater and puts it in
+//                        place, run from the application directory: "ok", "elevated:..." or
+//                        "failed:<the log's last line>"
+//   crash-report <uuid>  files the dump <uuid>.dmp with the real CrashReporter (--no-window):
+//                        "ok" or "failed:<what it said>"
+//   crash                a child installs the crash handler and crashes: "crashed" or
+//                        "exited:<code>"; the handler's own lines pass through to standard error
 //   wait                 prints "waiting" and goes on once a line arrives on standard input
 //
 // Every notice the store sends the page is printed as it comes: "notice:<event> <argument>".
@@ -33,6 +45,7 @@
 #include "userfiles/versionrecord.h"
 
 #include "recordingcallback.h"
+#include "updatesteps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +123,18 @@ QString runClientUpdate(const QString& applicationDir, const QString& relative, 
     return QStringLiteral("failed:") + lines.value(lines.size() - 1);
 }
 
+// The crash step: a child of this program crashes with the handler installed.
+QString runCrash(const QString& applicationDir)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {applicationDir, QStringLiteral("crash-now")});
+    child.waitForFinished(60000);
+    if (child.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("exited:") + QString::number(child.exitCode());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +202,40 @@ int main(int argc, char** argv)
         } else if (step == QLatin1String("page-install") && i + 2 < args.size()) {
             print(runPageInstall(applicationDir, args.at(i + 1), args.at(i + 2).toUtf8()));
             i += 2;
+        } else if (step == QLatin1String("update") && i + 2 < args.size()) {
+            // This process serves the package; the download runs from the application directory.
+            updatesteps::PackageServer server;
+            QString output;
+            if (!server.start(QDir::cleanPath(applicationDir + QStringLiteral("../packages")),
+                              args.at(i + 1), args.at(i + 2).toUtf8()))
+                print(QStringLiteral("failed:no update server"));
+            else if (updatesteps::runFromApplicationDir(
+                         applicationDir, {QStringLiteral("download"), server.url, server.keyFile}, &output))
+                std::fputs(qPrintable(output), stdout);
+            else
+                print(updatesteps::downloadAndUnpack(server.url, server.publicPem));
+            std::fflush(stdout);
+            i += 2;
+        } else if (step == QLatin1String("download") && i + 2 < args.size()) {
+            QFile key(args.at(i + 2));
+            print(key.open(QIODevice::ReadOnly) ? updatesteps::downloadAndUnpack(args.at(i + 1), key.readAll())
+                                                : QStringLiteral("failed:no key"));
+            i += 2;
+        } else if (step == QLatin1String("updater-handoff") && i + 1 < args.size()) {
+            QString output;
+            if (updatesteps::runFromApplicationDir(applicationDir, {step, args.at(i + 1)}, &output))
+                std::fputs(qPrintable(output), stdout);
+            else
+                print(updatesteps::handOffUpdater(applicationDir, args.at(i + 1).toUtf8()));
+            std::fflush(stdout);
+            i += 1;
+        } else if (step == QLatin1String("crash-report") && i + 1 < args.size()) {
+            print(updatesteps::fileCrashReport(applicationDir, args.at(i + 1)));
+            i += 1;
+        } else if (step == QLatin1String("crash")) {
+            print(runCrash(applicationDir));
+        } else if (step == QLatin1String("crash-now")) {
+            updatesteps::crashNow(applicationDir);
         } else if (step == QLatin1String("wait")) {
             print(QStringLiteral("waiting"));
             char line[16];

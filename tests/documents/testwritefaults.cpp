@@ -19,14 +19,17 @@
 //     logon, the version record: all through writeConfText) ...... rows here (its checked write)
 //   the record of installed versions (VersionRecord) .............. rows here
 //   history: keep, prune, the unsaved side file .................. rows here
-//   update staging and unpacking, page-package install, the
-//     Updater's install, merge and version record, crash dumps,
-//     the log ...................................................... kWritePointsElsewhere below
-//   the Updater's install (-update) ............................... rows here (the real Updater)
-//   the log (web.log) ............................................. logUnderFaults
+//   update download (the package file as it arrives) ............. rows here
+//   update unpacking (tupdates/<kind>/temp, then ready) ........... rows here
+//   the Updater's hand-off (a new Updater put in place) ........... rows here
+//   the Updater's install (-update) and its conf.xml merge ........ rows here (the real Updater)
 //   page-package install .......................................... rows here (PagePackageInstaller)
+//   the crash reporter's summary .................................. rows here (the real CrashReporter)
+//   crash dumps (written from the signal handler) ................. crashDumpUnderFaults
+//   the log (web.log) ............................................. logUnderFaults
 //
-// grepWritePoints compares this list with the calls in src/ and tools/ that write files.
+// grepWritePoints compares this list with the calls in src/ and tools/ that write files, and
+// fails on a file that writes without rows.
 
 #include "faultflags.h"
 #include "storefixture.h"
@@ -37,6 +40,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -56,6 +60,10 @@ struct Point {
                            // copied (links refused, as on a file system without them), so the
                            // write faults meet them
     QStringList ownFaults = {}; // further rows of this point alone: "<row name>|<rule>"
+    QStringList without = {};   // the common faults that cannot meet this write, and why
+                                // (a file that is never synced or renamed): "<fault name>"
+    bool nextRunClears = false; // what a killed write left is cleared by the next run of the
+                                // same writer (an update, a crash report), not by the next start
 };
 
 QString documentPattern()
@@ -115,6 +123,30 @@ QList<Point> points()
          {QStringLiteral("write"), QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("old tips\n")},
          {QStringLiteral("page-install"), QStringLiteral("tips.txt"), QStringLiteral("new tips\n")},
          QStringLiteral("%APP%/view/tips.txt"), QStringLiteral("/app/view/\\.?tips\\.txt"), {}, true},
+        // The update's package file as it arrives: appended as it comes, verified from its own
+        // bytes right after, never synced or renamed (the unpacked files are).
+        {"update download", {},
+         {QStringLiteral("update"), QStringLiteral("tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/tupdates/html/ready/tips.txt"),
+         QStringLiteral("/tupdates/html/[^/]*\\.download$"), {}, true, false,
+         {QStringLiteral("I/O error at write|write /tupdates/html/[^/]*\\.download$ EIO")},
+         {QStringLiteral("I/O error at fsync"), QStringLiteral("rename refused"),
+          QStringLiteral("killed at fsync"), QStringLiteral("killed at rename")},
+         true},
+        {"update unpacking", {},
+         {QStringLiteral("update"), QStringLiteral("tips.txt"), QStringLiteral("new tips\n")},
+         QStringLiteral("%APP%/tupdates/html/ready/tips.txt"), QStringLiteral("/tupdates/html/temp"),
+         {}, true, false, {}, {}, true},
+        // The new Updater a client package brings, put in place before the old one starts it.
+        {"Updater hand-off",
+         {QStringLiteral("write"), QStringLiteral("%APP%/Updater"), QStringLiteral("old updater\n")},
+         {QStringLiteral("updater-handoff"), QStringLiteral("new updater\n")},
+         QStringLiteral("%APP%/Updater"), QStringLiteral("/app/\\.?Updater"), {}, true, false, {}, {},
+         true},
+        {"crash report summary", {},
+         {QStringLiteral("crash-report"), QStringLiteral("0b3f5c1e-7a2d-4e8f-9c61-5d2a7b9e0f14")},
+         QStringLiteral("%APP%/crashes/0b3f5c1e-7a2d-4e8f-9c61-5d2a7b9e0f14.txt"),
+         QStringLiteral("/crashes/"), {}, true, false, {}, {}, true},
         {"history keep", {},
          {StoreFixture::request(QStringLiteral("keepProfileHistory"),
                                 {QStringLiteral("filePath"), QStringLiteral("view/xml/configuration.xml")})},
@@ -166,7 +198,7 @@ bool isWhole(const QString& path, const QByteArray& bytes)
     if (path.endsWith(QLatin1String(".pfd")))
         return bytes.startsWith(QByteArray::fromHex("0a0b0c0d"))
             && qFromBigEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8);
-    if (path.endsWith(QLatin1String(".txt")))
+    if (path.endsWith(QLatin1String(".txt")) || !QFileInfo(path).fileName().contains(QLatin1Char('.')))
         return bytes.endsWith('\n');
     if (path.endsWith(QLatin1String(".ini")))
         return bytes.startsWith('[') && bytes.endsWith('\n');
@@ -199,6 +231,8 @@ class TestWriteFaults : public QObject {
 private slots:
     void faultsAtEveryWritePoint_data();
     void faultsAtEveryWritePoint();
+    void crashDumpUnderFaults_data();
+    void crashDumpUnderFaults();
     void grepWritePoints();
     void logUnderFaults_data();
     void logUnderFaults();
@@ -236,6 +270,8 @@ void TestWriteFaults::faultsAtEveryWritePoint_data()
     const QList<Point> all = points();
     for (int p = 0; p < all.size(); ++p) {
         for (const Fault& fault : faults(all.at(p).history)) {
+            if (all.at(p).without.contains(QLatin1String(fault.name)))
+                continue;
             QStringList rules = fault.rules;
             rules.replaceInStrings(QStringLiteral("%P"), all.at(p).pattern);
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(all.at(p).name, fault.name)))
@@ -296,7 +332,8 @@ void TestWriteFaults::faultsAtEveryWritePoint()
         const bool reported = all.contains(QLatin1String("\nfailed:"))
             || all.startsWith(QLatin1String("failed:")) || all.contains(QRegularExpression(
                    QStringLiteral("(^|\\n)unsaved:[^\\n]+")))
-            || all.contains(QLatin1String("notice:documentWriteFailed"));
+            || all.contains(QLatin1String("notice:documentWriteFailed"))
+            || all.contains(QRegularExpression(QStringLiteral("(^|\\n)elevated:")));
         if (row.history && onDisk == made && !reported) {
             // The history absorbed the fault (a version that could not be pruned stays, a link
             // refused is a copy made instead): nothing is lost, nothing to tell.
@@ -304,6 +341,16 @@ void TestWriteFaults::faultsAtEveryWritePoint()
             QVERIFY2(reported, qPrintable(QStringLiteral("failure not reported: ") + all));
             // Where the fault hit the file itself, the caller learns why, and the log says which
             // file and which error.
+            // An update tells the user in the dialog's words: a full disk as such.
+            if (!reason.isEmpty() && QString::fromLatin1(row.name).startsWith(QLatin1String("update "))) {
+                QVERIFY2(all.contains(reason == QLatin1String("noSpace")
+                                          ? QLatin1String("the disk is full")
+                                          : QLatin1String("could not be written")),
+                         qPrintable(all));
+                const QString log = QString::fromUtf8(StoreFixture::read(fixture.appDir() + "web.log"));
+                QVERIFY2(log.contains(QStringLiteral("Update Error: ")) && log.contains(QStringLiteral("/tupdates/html/")),
+                         qPrintable(log));
+            }
             if (!row.history && !row.updater) {
                 QVERIFY2(all.contains(reason), qPrintable(all));
                 const QString log = QString::fromUtf8(StoreFixture::read(fixture.appDir() + "web.log"));
@@ -320,7 +367,7 @@ void TestWriteFaults::faultsAtEveryWritePoint()
     // What a killed install left beside the program's files is the next install's to clear (the
     // staged package stays until one succeeds, and the Updater clears them before it installs):
     // checked after the next write below.
-    if (row.name != QLatin1String("Updater: install"))
+    if (row.name != QLatin1String("Updater: install") && !row.nextRunClears)
         QCOMPARE(temporaryFiles(fixture.appDir()), QStringList());
     QStringList again = steps;
     if (row.name == QLatin1String("restore")) {
@@ -388,31 +435,114 @@ void TestWriteFaults::logUnderFaults()
              StoreFixture::read(log).constData());
 }
 
-// Every call in the program that writes a file is one of the known write points: a new one
-// must get rows in the table above (or in kWritePointsElsewhere).
+// The crash dump under faults. The handler writes it with raw system calls from the signal
+// handler (the fault library meets those through syscall()). Whatever the disk does, the crash
+// is still handled: the reporter starts with the dump's path, and the process ends with its
+// signal. A dump that could not be written whole is removed (the reporter then tells the user
+// that none is there) and the handler leaves a line naming it on standard error.
+void TestWriteFaults::crashDumpUnderFaults_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("no fault") << QString();
+    QTest::newRow("no space") << QStringLiteral("write /app/[^/]*\\.dmp$ ENOSPC");
+    QTest::newRow("I/O error at write") << QStringLiteral("write /app/[^/]*\\.dmp$ EIO");
+    QTest::newRow("I/O error at fsync") << QStringLiteral("fsync /app/[^/]*\\.dmp$ EIO");
+    QTest::newRow("read-only folder") << QStringLiteral("open /app/[^/]*\\.dmp$ EROFS");
+}
+
+void TestWriteFaults::crashDumpUnderFaults()
+{
+    QFETCH(QString, rule);
+    StoreFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray document = StoreFixture::read(fixture.document());
+    FaultFlags faults;
+    QVERIFY(faults.set(rule.isEmpty() ? QStringList() : QStringList{rule}));
+    const StoreFixture::Run run = fixture.run({QStringLiteral("crash")}, &faults);
+    QVERIFY2(rule.isEmpty() || !faults.fired().isEmpty(), "the fault never fired: the row proves nothing");
+    QCOMPARE(run.answers(), QStringList{QStringLiteral("crashed")});
+
+    // The crash was handled: the reporter started (detached: it may still be on its way), with
+    // the dump's path.
+    QTRY_VERIFY(StoreFixture::read(fixture.appDir() + "reporter-started").endsWith('\n'));
+    const QString started = QString::fromUtf8(StoreFixture::read(fixture.appDir() + "reporter-started")).trimmed();
+    QVERIFY2(started.startsWith(fixture.appDir()) && started.endsWith(QLatin1String(".dmp")),
+             qPrintable(started));
+    const QStringList dumps = QDir(fixture.appDir()).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    if (rule.isEmpty()) {
+        QCOMPARE(dumps, QStringList{QFileInfo(started).fileName()});
+        QVERIFY(StoreFixture::read(started).startsWith("MDMP"));
+    } else {
+        // Nothing half-written is offered; the log says which dump was lost.
+        QCOMPARE(dumps, QStringList());
+        QVERIFY2(run.errors.contains(QStringLiteral("crash dump %1 could not be written").arg(started)),
+                 qPrintable(run.errors));
+    }
+    QCOMPARE(StoreFixture::read(fixture.document()), document);
+}
+
+// Every call in the program that writes a file is one of the known write points, and every
+// known write point names where its rows are: a point of the table above, or one of the tables
+// of their own (logUnderFaults, crashDumpUnderFaults). A new write call fails here until it
+// has rows.
 void TestWriteFaults::grepWritePoints()
 {
-    // file -> why its writes are fine here
-    const QMap<QString, QString> known{
-        {"src/platform/linux/durablefile_linux.cpp", "the checked write itself"},
-        {"src/platform/win/durablefile_win.cpp", "the checked write itself"},
-        {"src/platform/linux/filecopy_linux.cpp", "copy through a temporary file (history copy, update install)"},
-        {"src/platform/win/replacingfilecopy.cpp", "copy through a temporary file"},
-        {"src/log/cef_log.cpp", "the log (web.log)"},
-        {"src/documents/profileexportfile.cpp", "export bytes made in memory, written by the checked write"},
-        {"src/crash/linux/crashsignals_linux.cpp", "crash dumps"},
-        {"src/update/updaterun.cpp", "update staging and the version record"},
-        {"src/update/packageunpacker.cpp", "update unpacking"},
-        {"src/update/pagepackageinstaller.cpp", "page-package install"},
-        {"src/update/psupdatedownloader.cpp", "update download"},
-        {"tools/updater/confmerge.cpp", "the Updater's merge of conf.xml"},
-        {"tools/updater/clientversionrecord.cpp", "the Updater's version record"},
-        {"tools/crashreporter/crashreport.cpp", "the crash reporter's summary"},
-        {"src/platform/linux/processtable_linux.cpp", "reads /proc only (its ::open is O_RDONLY)"},
+    // file -> the rows that prove its writes ("point: <name>" of the table above, or a test)
+    const QMap<QString, QStringList> known{
+        {"src/platform/linux/durablefile_linux.cpp", {"point: savexml", "point: conf.xml"}},
+        {"src/platform/win/durablefile_win.cpp", {"point: savexml"}},
+        {"src/platform/durablefile.cpp", {"point: savexml"}},
+        {"src/platform/textfile.cpp", {"point: conf.xml"}},         // start at logon's entry
+        {"src/platform/linux/autostart_linux.cpp", {"point: conf.xml"}}, // through textfile
+        {"src/platform/linux/filecopy_linux.cpp", {"point: Updater: install", "point: history keep"}},
+        {"src/platform/win/replacingfilecopy.cpp", {"point: Updater: install"}},
+        {"src/platform/win/filecopy_win.cpp", {"point: Updater: install"}},
+        {"src/platform/linux/filelink_linux.cpp", {"point: history keep"}}, // a version as a link
+        {"src/platform/win/filelink_win.cpp", {"point: history keep"}},
+        {"src/log/cef_log.cpp", {"logUnderFaults"}},
+        {"src/documents/checkedwrite.cpp", {"point: savexml", "point: conf.xml"}},
+        {"src/documents/documentcache.cpp", {"point: savexml", "point: exit write-out",
+                                              "point: import", "point: unsaved side file"}},
+        {"src/documents/documenthistory.cpp", {"point: history keep", "point: history prune",
+                                                "point: restore"}},
+        {"src/documents/profileexportfile.cpp", {"point: export file"}},
+        {"src/shell/clientconfiguration.cpp", {"point: conf.xml"}},
+        {"src/userfiles/versionrecord.cpp", {"point: version record"}},
+        {"src/crash/linux/crashsignals_linux.cpp", {"crashDumpUnderFaults"}},
+        // The staged client version (its checked write, rows of conf.xml) and the firmware kept
+        // for recovery (the checked copy, rows of the installs).
+        {"src/update/updaterun.cpp", {"point: conf.xml", "point: page-package install"}},
+        {"src/update/updaterhandoff.cpp", {"point: Updater hand-off"}},
+        {"src/update/packageunpacker.cpp", {"point: update unpacking"}},
+        {"src/update/pagepackageinstaller.cpp", {"point: page-package install"}},
+        {"src/update/psupdatedownloader.cpp", {"point: update download"}},
+        {"tools/updater/confmerge.cpp", {"point: Updater: conf.xml merge"}},
+        {"tools/updater/clientversionrecord.cpp", {"point: version record"}},
+        {"tools/updater/clientinstaller.cpp", {"point: Updater: install"}},
+        {"tools/crashreporter/crashreport.cpp", {"point: crash report summary"}},
     };
+    // Files that match the calls below but write nothing.
+    const QMap<QString, QString> readOnly{
+        {"src/platform/linux/processtable_linux.cpp", "reads /proc only (its ::open is O_RDONLY)"},
+        {"src/shell/singleinstance.cpp", "a local socket opened ReadWrite, no file"},
+    };
+    QStringList proofs;
+    for (const Point& point : points())
+        proofs.append(QStringLiteral("point: ") + QLatin1String(point.name));
+    proofs << QStringLiteral("logUnderFaults") << QStringLiteral("crashDumpUnderFaults");
+    for (auto it = known.constBegin(); it != known.constEnd(); ++it) {
+        for (const QString& proof : it.value())
+            QVERIFY2(proofs.contains(proof), qPrintable(it.key() + QStringLiteral(": no rows named ") + proof));
+    }
+
+    // Opening for writing, creating, copying, renaming, linking or truncating a file, and the
+    // checked write's own entry points.
     static const QRegularExpression writeCall(QStringLiteral(
-        "QSaveFile\\b|(QFile|QIODevice)::(WriteOnly|Append)|\\bfopen\\s*\\(|(?<![\\w>])::open\\s*\\(|"
-        "std::ofstream|\\bcreat\\s*\\(|O_CREAT"));
+        "QSaveFile\\b|(QFile|QIODevice)::(WriteOnly|Append|ReadWrite)|\\bfopen\\s*\\(|"
+        "(?<![\\w>])::open\\s*\\(|std::ofstream|\\bcreat\\s*\\(|O_CREAT|O_WRONLY|O_RDWR|"
+        "QFile::(copy|rename|link|resize)\\s*\\(|QDir\\(\\)\\.rename\\s*\\(|(?<![\\w.])::(rename|link|truncate)\\w*\\s*\\(|"
+        "[Ff]ile\\.resize\\s*\\(|\\b(replaceFile|writeNewFile|renameOver|copyFileReplacing|linkFile|"
+        "writeTextFileAtomically|writeUtf8TextFileAtomically)\\s*\\(|CheckedWrite::replace\\s*\\("));
     QStringList unknown;
     for (const QString& folder : {QStringLiteral("src"), QStringLiteral("tools/updater"),
                                   QStringLiteral("tools/crashreporter")}) {
@@ -422,7 +552,7 @@ void TestWriteFaults::grepWritePoints()
             const QString path = files.next();
             const QString relative = path.mid(int(qstrlen(ZQA_SOURCE_DIR)) + 1);
             const QString text = QString::fromUtf8(StoreFixture::read(path));
-            if (text.contains(writeCall) && !known.contains(relative))
+            if (text.contains(writeCall) && !known.contains(relative) && !readOnly.contains(relative))
                 unknown.append(relative);
         }
     }

@@ -54,6 +54,35 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#toasts').textContent.includes('Saved')", 5000));
     }
 
+    // A setting changed while its file cannot be written: one message, the one that says why
+    // (not also the command's own failure text); the next change that is written takes it away.
+    void fullDiskDuringASettingsChange()
+    {
+        FaultFlags faults;
+        QVERIFY(faults.clear());
+        session = std::make_unique<PageSession>();
+        QVERIFY2(session->prepare(), qPrintable(session->error()));
+        session->setEnvironment("LD_PRELOAD", FaultFlags::library());
+        session->setEnvironment("ZQA_FAULTS", faults.path());
+        QVERIFY2(session->start(), qPrintable(session->error()));
+        DevToolsClient& page = session->page();
+
+        QVERIFY(faults.set({"write /Resources/profiles/ ENOSPC", "fsync /Resources/profiles/ ENOSPC"}));
+        QVERIFY(page.click("#nav [data-view=settings]"));
+        QVERIFY(page.click("#setting-autostart"));
+        QVERIFY2(page.waitFor("document.querySelector('#settings-save-error')?.dataset.reason === 'noSpace'", 5000),
+                 qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
+        // A moment for a second message, had one been on its way.
+        QTest::qWait(500);
+        QCOMPARE(page.evaluate("document.querySelectorAll('#toasts .toast.error').length").toInt(), 1);
+        QVERIFY(!page.evaluate("document.querySelector('#toasts').textContent.includes('conf failed')").toBool());
+        QVERIFY(!faults.fired().isEmpty());
+
+        QVERIFY(faults.clear());
+        QVERIFY(page.click("#setting-autostart"));
+        QVERIFY(page.waitFor("!document.querySelector('#settings-save-error')", 5000));
+    }
+
     // An export into a folder on a full disk: the page says the file could not be written and
     // why; the same export once there is space writes the file and takes the message away.
     void fullDiskDuringAnExport()

@@ -2,10 +2,11 @@
 
 #include "minidumpsummary.h"
 
+#include "platform/durablefile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 CrashReport::CrashReport(const QString& applicationDir)
     : m_reportFolder(QDir(applicationDir).filePath(QStringLiteral("crashes")))
@@ -33,17 +34,29 @@ bool CrashReport::file(const QString& dumpPath)
     if (QFileInfo(source.absoluteFilePath()).absoluteFilePath() != QFileInfo(target).absoluteFilePath()
         && !QFile::rename(source.absoluteFilePath(), target))
         return fail(QStringLiteral("cannot move %1 to %2").arg(dumpPath, m_reportFolder));
+    removeLeftovers();
     m_dumpPath = target;
     m_summaryPath = QDir(m_reportFolder).filePath(source.completeBaseName() + QStringLiteral(".txt"));
     return writeSummary(summary.toText(source.fileName()));
 }
 
+// A reporter killed while writing a summary left its temporary file in the reports folder.
+void CrashReport::removeLeftovers() const
+{
+    const QDir folder(m_reportFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (platform::isTemporaryName(name))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 bool CrashReport::writeSummary(const QString& text)
 {
-    QSaveFile summary(m_summaryPath);
-    if (!summary.open(QIODevice::WriteOnly | QIODevice::Text) || summary.write(text.toUtf8()) < 0
-        || !summary.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(m_summaryPath, summary.errorString()));
+    // Every error of the write is checked where it happens (a buffered save lost a full disk's
+    // error and left an empty summary behind a success).
+    const platform::FileOutcome written = platform::replaceFile(m_summaryPath, text.toUtf8());
+    if (!written.ok())
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_summaryPath, written.error));
     return true;
 }
 

@@ -21,6 +21,7 @@ public:
 private:
     bool fail(const QString& error);
     bool writeSummary(const QString& text);
+    void removeLeftovers() const;
 
     QString m_reportFolder;
     QString m_dumpPath;

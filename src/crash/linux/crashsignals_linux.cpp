@@ -144,14 +144,34 @@ void newDumpPath(HandlerState& state)
     path.append(state.dumpFolder).append("/").appendGuid(guid).append(".dmp");
 }
 
+// The one line a crash whose dump could not be kept leaves on standard error (the program's
+// log); the reporter still starts and tells the user that no dump is there.
+void reportLostDump(const HandlerState& state, int error)
+{
+    char message[sizeof state.dumpPath + 64];
+    TextBuffer text(message, sizeof message);
+    text.append("crash dump ").append(state.dumpPath).append(" could not be written");
+    if (error > 0)
+        text.append(" (error ").appendDecimal(error).append(")");
+    text.append(".\n");
+    sys::writeAll(STDERR_FILENO, text.text(), text.length());
+}
+
 void writeDump(HandlerState& state, int signalNumber, const siginfo_t& info, const ucontext_t& context)
 {
     newDumpPath(state);
     int fd = sys::openFile(state.dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        reportLostDump(state, -fd);
         return;
-    MinidumpWriter(state.prepared, state.scratch).write(fd, signalNumber, info, context);
-    sys::closeFile(fd);
+    }
+    const bool written = MinidumpWriter(state.prepared, state.scratch).write(fd, signalNumber, info, context);
+    const int closed = sys::syncAndClose(fd);
+    if (written && closed == 0)
+        return;
+    // A dump cut short by a full disk or an I/O error is no dump: the reporter must not offer it.
+    sys::removeFile(state.dumpPath);
+    reportLostDump(state, closed < 0 ? -closed : 0);
 }
 
 void startReporter(HandlerState& state)

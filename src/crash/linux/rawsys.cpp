@@ -64,6 +64,18 @@ bool writeAllAt(int fd, const void* data, size_t size, uint64_t offset)
     return true;
 }
 
+int syncAndClose(int fd)
+{
+    long synced = checked(syscall(SYS_fdatasync, fd));
+    long closed = checked(syscall(SYS_close, fd));
+    return static_cast<int>(synced < 0 ? synced : (closed < 0 && closed != -EINTR ? closed : 0));
+}
+
+void removeFile(const char* path)
+{
+    syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+}
+
 void closeFile(int fd)
 {
     syscall(SYS_close, fd);

@@ -13,6 +13,9 @@ int openFile(const char* path, int flags, int mode = 0);
 ssize_t readSome(int fd, void* buffer, size_t size);
 bool writeAll(int fd, const void* data, size_t size);
 bool writeAllAt(int fd, const void* data, size_t size, uint64_t offset);
+// 0, or the negative error of the sync or of the close.
+int syncAndClose(int fd);
+void removeFile(const char* path);
 void closeFile(int fd);
 void writeText(int fd, const char* text);
 

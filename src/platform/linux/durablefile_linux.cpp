@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -76,6 +77,20 @@ FileOutcome writeNewFile(const QString& path, const QByteArray& bytes)
     if (!outcome.ok())
         ::unlink(name.constData());
     return outcome;
+}
+
+void copyPermissions(const QString& from, const QString& to)
+{
+    // One look at each file, and a change only where the modes differ (QFile's permissions ask
+    // the system four times).
+    struct stat source {};
+    struct stat target {};
+    const QByteArray toName = QFile::encodeName(to);
+    if (::stat(QFile::encodeName(from).constData(), &source) != 0
+        || ::stat(toName.constData(), &target) != 0)
+        return;
+    if ((source.st_mode & 07777) != (target.st_mode & 07777))
+        ::chmod(toName.constData(), source.st_mode & 07777);
 }
 
 FileOutcome renameOver(const QString& from, const QString& to)

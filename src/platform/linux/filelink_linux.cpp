@@ -21,4 +21,19 @@ bool isSameFile(const QString& first, const QString& second)
         && a.st_ino == b.st_ino;
 }
 
+FileStamp fileStamp(const QString& path)
+{
+    struct stat info {};
+    FileStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.isFile = S_ISREG(info.st_mode);
+    stamp.size = info.st_size;
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    return stamp;
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <windows.h>
 
@@ -75,6 +76,13 @@ FileOutcome renameOver(const QString& from, const QString& to)
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return failure(GetLastError());
     return FileOutcome::success();
+}
+
+void copyPermissions(const QString& from, const QString& to)
+{
+    const QFileInfo old(from);
+    if (old.exists())
+        QFile::setPermissions(to, old.permissions());
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/filelink.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 
@@ -37,6 +39,24 @@ bool isSameFile(const QString& first, const QString& second)
     return fileIndex(first, a) && fileIndex(second, b)
         && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
         && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+FileStamp fileStamp(const QString& path)
+{
+    const QFileInfo file(path);
+    FileStamp stamp;
+    if (!file.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.isFile = file.isFile();
+    stamp.size = file.size();
+    stamp.modifiedNs = file.lastModified().toMSecsSinceEpoch() * 1000000;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (fileIndex(path, info)) {
+        stamp.device = info.dwVolumeSerialNumber;
+        stamp.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+    return stamp;
 }
 
 } // namespace platform

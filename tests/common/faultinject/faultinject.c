@@ -544,3 +544,41 @@ MAKE_TEMPORARY(mkostemp, (char *pattern, int flags), (pattern, flags))
 MAKE_TEMPORARY(mkstemps, (char *pattern, int suffixLength), (pattern, suffixLength))
 MAKE_TEMPORARY(mkostemps, (char *pattern, int suffixLength, int flags),
                (pattern, suffixLength, flags))
+
+/* Code that must not go through the C library's wrappers (the crash handler writes its dump
+ * from a signal handler with raw system calls) still calls syscall() itself: its file calls
+ * meet the same rules, under the same names (open, write, fsync). Every other call passes. */
+long syscall(long number, ...)
+{
+    va_list arguments;
+    va_start(arguments, number);
+    long a[6];
+    for (int i = 0; i < 6; ++i)
+        a[i] = va_arg(arguments, long);
+    va_end(arguments);
+    static long (*real)(long, ...);
+    if (!real)
+        real = next("syscall");
+    int action = 0;
+    switch (number) {
+    case SYS_openat:
+        if (opensForWriting((int)a[2]))
+            action = openFault("syscall(openat)", (int)a[0], (const char *)a[1], (int)a[2]);
+        break;
+    case SYS_write:
+        action = descriptorFault("write", "syscall(write)", (int)a[0]);
+        break;
+    case SYS_pwrite64:
+        action = descriptorFault("write", "syscall(pwrite64)", (int)a[0]);
+        break;
+    case SYS_fsync:
+    case SYS_fdatasync:
+        action = descriptorFault("fsync", "syscall(fsync)", (int)a[0]);
+        break;
+    default:
+        break;
+    }
+    if (action)
+        FAIL_WITH(action, -1);
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}

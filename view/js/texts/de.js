@@ -211,7 +211,7 @@ export default {
   'error.document': 'Die Profile können nicht gelesen werden: {text}',
   'error.general': 'Etwas ist schiefgegangen: {text}',
   'history.title': 'Verlauf',
-  'history.hint': 'Jedes Speichern bewahrt die ersetzte Fassung auf (die letzten 50). Wiederherstellen holt eine Fassung zurück; die ersetzte bleibt ebenfalls erhalten.',
+  'history.hint': 'Die letzten 50 Fassungen bleiben erhalten. Änderungen, die wenige Sekunden nacheinander entstehen, zählen als eine Fassung, und ein Speichern ohne Änderung legt keine an. Wiederherstellen zeigt zuerst, was sich ändert, und fragt nach; die ersetzte Fassung bleibt erhalten, sodass sich das Wiederherstellen rückgängig machen lässt.',
   'history.loading': 'Verlauf wird gelesen…',
   'history.unavailable': 'Der Verlauf kann nicht gelesen werden.',
   'history.empty': 'Noch keine früheren Fassungen.',

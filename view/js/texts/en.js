@@ -213,7 +213,7 @@ export default {
   'error.document': 'The profiles cannot be read: {text}',
   'error.general': 'Something went wrong: {text}',
   'history.title': 'History',
-  'history.hint': 'Every save keeps the version it replaces (the last 50). Restore puts a version back; the version it replaces is kept too.',
+  'history.hint': 'The last 50 versions are kept. Changes made within a few seconds of each other count as one version, and a save that changes nothing adds none. Restore shows what it will change and asks first; the version it replaces is kept, so a restore can be undone.',
   'history.loading': 'Reading the history…',
   'history.unavailable': 'The history cannot be read.',
   'history.empty': 'No earlier versions yet.',

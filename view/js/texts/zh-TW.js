@@ -212,7 +212,7 @@ export default {
   'error.document': '無法讀取設定檔：{text}',
   'error.general': '發生錯誤：{text}',
   'history.title': '歷史版本',
-  'history.hint': '每次儲存都會保留被取代的版本（最近 50 個）。還原會放回所選版本，被取代的版本同樣保留。',
+  'history.hint': '保留最近 50 個版本。幾秒鐘內接連做出的變更算作一個版本，沒有任何變更的儲存不會新增版本。還原前會先顯示將要變更的內容並徵求確認；被取代的版本會保留，因此還原可以復原。',
   'history.loading': '正在讀取歷史…',
   'history.unavailable': '無法讀取歷史。',
   'history.empty': '還沒有更早的版本。',

@@ -211,7 +211,7 @@ export default {
   'error.document': '无法读取配置：{text}',
   'error.general': '出现错误：{text}',
   'history.title': '历史版本',
-  'history.hint': '每次保存都会保留被替换的版本（最近 50 个）。恢复会放回所选版本，被替换的版本同样保留。',
+  'history.hint': '保留最近 50 个版本。几秒钟内接连做出的更改算作一个版本，没有任何更改的保存不会新增版本。恢复前会先显示将要更改的内容并征求确认；被替换的版本会保留，因此恢复可以撤销。',
   'history.loading': '正在读取历史…',
   'history.unavailable': '无法读取历史。',
   'history.empty': '还没有更早的版本。',

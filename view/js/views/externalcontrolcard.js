@@ -1,7 +1,7 @@
 // The Settings card that lets other programs control the lighting (the OpenRGB SDK server):
 // a switch and the port, with what the program reported about them.
 
-import { request } from '../bridge.js';
+import { write, SETTINGS_FILE } from '../saving.js';
 import { state, emit } from '../state.js';
 import { t } from '../i18n.js';
 import { el, card, field, reportError, toast } from '../ui.js';
@@ -10,8 +10,9 @@ const DEFAULT_PORT = '6742';
 
 const validPort = (text) => /^\d{4,5}$/.test(text) && Number(text) >= 1024 && Number(text) <= 65535;
 
+// A failure is shown once, by the save message that names why (saveview.js).
 async function setConf(confKey, confValue) {
-  await request('setConf', { confKey, confValue });
+  await write('setConf', { confKey, confValue }, SETTINGS_FILE);
   if (state.conf) state.conf[confKey] = confValue;
   emit('conf'); // the program's word on the server may have come before this answer
 }

@@ -3,6 +3,7 @@
 // getConf and are changed one by one with setConf.
 
 import { request } from '../bridge.js';
+import { write, SETTINGS_FILE } from '../saving.js';
 import { state, emit, listen } from '../state.js';
 import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } from '../i18n.js';
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
@@ -46,8 +47,9 @@ export function shortcutText(event) {
   return [...mods, key].join('+');
 }
 
+// A failure is shown once, by the save message that names why (saveview.js).
 async function setConf(confKey, confValue) {
-  const answer = await request('setConf', { confKey, confValue });
+  const answer = await write('setConf', { confKey, confValue }, SETTINGS_FILE);
   if (state.conf) state.conf[confKey] = confValue;
   return answer;
 }
