@@ -98,7 +98,7 @@ QString downloadAndUnpack(const QString& url, const QByteArray& publicPem)
     QObject::connect(downloader, &PsUpdateDownloader::failedWith, &loop, [&](const UpdateFailure& failure) {
         result = QStringLiteral("failed:%1:%2")
                      .arg(int(failure.reason))
-                     .arg(UpdateTexts(QStringLiteral("en")).failure(QStringLiteral("html"), failure));
+                     .arg(UpdateTexts().failure(QStringLiteral("html"), failure));
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
