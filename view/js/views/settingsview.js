@@ -156,7 +156,7 @@ export async function loadConf() {
     state.conf = null;
     state.confError = error.kind === 'timeout' ? t('error.timeout', { command: 'getConf' }) : (error.text || error.message);
   }
-  if (state.conf) setLanguage(state.conf.language);
+  if (state.conf) await setLanguage(state.conf.language);
   document.documentElement.dataset.conf = state.conf ? 'loaded' : 'unavailable';
   emit('conf');
 }
