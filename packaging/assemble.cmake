@@ -164,6 +164,8 @@ function(list_debian_packages tree programs)
       endif()
     endforeach()
   endforeach()
+  # Loaded at run time rather than linked: libcurl, at the first download.
+  list(APPEND patterns "*/libcurl.so.4")
   list(REMOVE_DUPLICATES patterns)
   execute_process(COMMAND ${dpkg_query} -S ${patterns} OUTPUT_VARIABLE owners ERROR_QUIET)
   string(REGEX MATCHALL "(^|\n)[^:,\n]+" packages "${owners}")
