@@ -88,14 +88,23 @@ function loadTexts(lang) {
 
 let chosen = 'en'; // the language asked for last, whose texts may still be on their way
 
-// Settles once the page shows the language (or, when its texts cannot be read, stays as it was).
+// Settles once the page shows the language: true, or false when its texts cannot be read (the
+// page then stays as it was). A language chosen again meanwhile takes over.
 export async function setLanguage(code) {
   const next = languageFor(code);
   chosen = next;
   const texts = await loadTexts(next);
-  if (chosen !== next || !texts || next === language) return;
+  if (!texts) return false;
+  if (chosen !== next || next === language) return true;
   language = next;
   document.documentElement.lang = htmlLang(next);
   applyTexts();
   listeners.forEach((listener) => listener(next));
+  return true;
+}
+
+// The language's own name, for messages about it.
+export function languageName(code) {
+  const lang = languageFor(code);
+  return (LANGUAGES.find((entry) => entry.code === lang) || LANGUAGES[0]).name;
 }
