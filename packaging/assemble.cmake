@@ -111,8 +111,18 @@ function(ship_view tree)
   foreach(file ${files})
     ship_file(${SOURCE_DIR}/view/${file} ${tree}/view/${file})
   endforeach()
-  # The script the page loads, which the build bundles from the modules.
+  # The script the page loads, which the build bundles from the modules, and the texts of the
+  # languages it reads when chosen (built beside it in lang/).
   ship_file(${VIEW_BUNDLE} ${tree}/view/js/app.js)
+  get_filename_component(bundle_dir ${VIEW_BUNDLE} DIRECTORY)
+  file(GLOB languages ${bundle_dir}/lang/*.js)
+  if(NOT languages)
+    message(FATAL_ERROR "The page's language scripts are missing from ${bundle_dir}/lang: build zqa_view")
+  endif()
+  foreach(language ${languages})
+    get_filename_component(name ${language} NAME)
+    ship_file(${language} ${tree}/view/js/lang/${name})
+  endforeach()
 endfunction()
 
 function(ship_icons tree)
@@ -154,6 +164,8 @@ function(list_debian_packages tree programs)
       endif()
     endforeach()
   endforeach()
+  # Loaded at run time rather than linked: libcurl, at the first download.
+  list(APPEND patterns "*/libcurl.so.4")
   list(REMOVE_DUPLICATES patterns)
   execute_process(COMMAND ${dpkg_query} -S ${patterns} OUTPUT_VARIABLE owners ERROR_QUIET)
   string(REGEX MATCHALL "(^|\n)[^:,\n]+" packages "${owners}")

@@ -4,7 +4,8 @@
 //     mark "devices-shown" on the page's own clock, turned into wall-clock time through
 //     performance.timeOrigin and compared with the moment the process was started;
 //   - where the real page spends that time, from its own marks (ms after navigation start):
-//     its script read and compiled (the bundle's first statement: "script-start"), evaluated
+//     the page's file read (navigation timing), the bridge's channel set up ("bridge-ready", in
+//     both pages), its script read and compiled (the bundle's first statement: "script-start"), evaluated
 //     (main.js starts: "modules-loaded"),
 //     the start view built and the first requests sent ("devices-asked"), the device list
 //     answered and shown, and the hidden views built after it ("views-built");
@@ -53,7 +54,9 @@ const int kQuietStartMs = 4000;
 const char* const kReadMarks = R"(new Promise((done) => {
   const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
   const read = () => {
+    const navigation = performance.getEntriesByType('navigation')[0];
     done({ origin: performance.timeOrigin, scriptRead: at('script-start'),
+           htmlRead: navigation ? navigation.responseEnd : -1, bridge: at('bridge-ready'),
            modules: at('modules-loaded'), asked: at('devices-asked'), answered: at('devices-answered'),
            shown: at('devices-shown'), views: at('views-built') });
   };
@@ -70,7 +73,9 @@ const char* const kReadMarks = R"(new Promise((done) => {
 struct Run {
     double startToShownMs = -1;
     double pageClockMs = -1;
+    double htmlReadMs = -1;
     double scriptReadMs = -1;
+    double bridgeMs = -1;
     double modulesMs = -1;
     double askedMs = -1;
     double answeredMs = -1;
@@ -138,7 +143,9 @@ Run measure(const QString& appDir)
         run.pageClockMs = marks.value("shown").toDouble(-1);
         if (run.pageClockMs >= 0)
             run.startToShownMs = marks.value("origin").toDouble() + run.pageClockMs - double(startedAtMs);
+        run.htmlReadMs = marks.value("htmlRead").toDouble(-1);
         run.scriptReadMs = marks.value("scriptRead").toDouble(-1);
+        run.bridgeMs = marks.value("bridge").toDouble(-1);
         run.modulesMs = marks.value("modules").toDouble(-1);
         run.askedMs = marks.value("asked").toDouble(-1);
         run.answeredMs = marks.value("answered").toDouble(-1);
@@ -166,10 +173,12 @@ Run medianOf(const std::vector<Run>& runs)
             values.push_back(run.*field);
         return benchstats::median(values);
     };
-    return Run{column(&Run::startToShownMs), column(&Run::pageClockMs), column(&Run::scriptReadMs),
-               column(&Run::modulesMs),      column(&Run::askedMs),     column(&Run::answeredMs),
-               column(&Run::viewsMs),        column(&Run::totalMiB),    column(&Run::rendererMiB),
-               column(&Run::heapMiB)};
+    Run median;
+    for (double Run::*field : {&Run::startToShownMs, &Run::pageClockMs, &Run::htmlReadMs, &Run::scriptReadMs, &Run::bridgeMs, &Run::modulesMs, &Run::askedMs,
+                               &Run::answeredMs, &Run::viewsMs, &Run::totalMiB, &Run::rendererMiB,
+                               &Run::heapMiB})
+        median.*field = column(field);
+    return median;
 }
 
 void print(const char* label, const Run& run)
@@ -188,6 +197,8 @@ void printBreakdown(const Run& run, const Run& blank)
                 "shown %.0f; hidden views built %.0f\n",
                 blank.pageClockMs, run.scriptReadMs, run.modulesMs, run.askedMs, run.answeredMs,
                 run.pageClockMs, run.viewsMs);
+    std::printf("page read (responseEnd) %.0f ms; bridge ready (channel set up) %.0f ms, in the blank page %.0f ms\n",
+                run.htmlReadMs, run.bridgeMs, blank.bridgeMs);
     std::printf("breakdown: module loading %.0f ms, evaluation %.0f ms, start view %.0f ms, first requests "
                 "%.0f ms, list shown %.0f ms; views after the list %.0f ms\n",
                 run.scriptReadMs, run.modulesMs - run.scriptReadMs, run.askedMs - run.modulesMs,

@@ -98,6 +98,8 @@
       return;
     }
     new QWebChannel(quietTransport(qt.webChannelTransport), function (webChannel) {
+      // On the page's clock, for the start-up figures.
+      if (window.performance && performance.mark) performance.mark('bridge-ready');
       channel = webChannel.objects.cefChannel;
       channel.message.connect(function (name, args) {
         if (name === QUERY_MESSAGE) deliverAnswer(args);

@@ -12,8 +12,9 @@ namespace platform {
 // The running programs (as runningPrograms() gives them), read again only where something may
 // have changed: a process seen before that still runs the same file keeps what was found for it
 // last time, so a look costs little more than listing the processes. Processes whose program is
-// named by their command line (scripts, Wine) are read again when it changes, and processes whose
-// file was replaced or not found are read every time.
+// named by their command line (scripts, Wine) are read again when it changes (young ones at every
+// look: an exec shows the interpreter before its arguments), and processes whose file was
+// replaced or not found are read every time.
 // One thread at a time.
 class ProcessTable
 {
@@ -26,7 +27,8 @@ public:
         Executables,  // also which file each runs now (after an exec)
         CommandLines, // also what an interpreter or Wine runs (after a script may have started)
         Young,        // only which file the processes first seen since startYoungWindow() run,
-                      // without listing (while an exec of one of them completes)
+                      // and what their interpreters run, without listing (while an exec of one
+                      // of them completes)
     };
 
     // Nothing when the process table itself cannot be read.

@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <QThreadPool>
 
-#include <curl/curl.h>
+#include "update/curllibrary.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ constexpr long receiveBufferSize = 100 * 1024;
 // configuration, a few milliseconds) and the choice of certificate authorities. Whichever
 // thread comes first runs it; the others wait for it.
 struct CurlSetup {
+    const CurlLibrary* library = nullptr; // nothing when libcurl cannot be loaded
     bool caFolderOnly = false;
 };
 
@@ -24,24 +25,36 @@ const CurlSetup& curlSetup()
 {
     static const CurlSetup setup = [] {
         CurlSetup made;
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        const CurlLibrary* curl = CurlLibrary::get();
+        if (!curl)
+            return made;
+        made.library = curl;
+        curl->global_init(CURL_GLOBAL_DEFAULT);
         // libcurl's default CA bundle file is parsed whole for every connection: tens of
         // milliseconds per download. OpenSSL reads a hashed CA folder one certificate per
         // lookup, as Qt reads it; that folder is used alone when it holds such links.
-        const char* tls = curl_version_info(CURLVERSION_NOW)->ssl_version;
+        const char* tls = curl->version_info(CURLVERSION_NOW)->ssl_version;
         const bool openSsl = tls && qstrncmp(tls, "OpenSSL/", 8) == 0;
-        CURL* probe = curl_easy_init();
+        CURL* probe = curl->easy_init();
         char* folder = nullptr;
-        if (openSsl && probe && curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK
+        if (openSsl && probe && curl->easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK
             && folder) {
             const QStringList hashed = QDir(QString::fromLocal8Bit(folder))
                                            .entryList({QStringLiteral("????????.0")}, QDir::Files);
             made.caFolderOnly = hashed.size() > 5;
         }
-        curl_easy_cleanup(probe);
+        if (probe)
+            curl->easy_cleanup(probe);
         return made;
     }();
     return setup;
+}
+
+// The library of a download that has begun: only called once start() found it loaded.
+const CurlLibrary& curl()
+{
+    Q_ASSERT(curlSetup().library);
+    return *curlSetup().library;
 }
 
 CURL* easyOf(void* handle)
@@ -136,8 +149,12 @@ void HttpDownload::start(const QUrl& url, const RawHeaders& requestHeaders)
     Q_ASSERT(!multi);
     // A transfer that began with http(s) and ends on an unsupported scheme was redirected there.
     allowedScheme = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    multi = curl_multi_init();
-    easy = curl_easy_init();
+    if (!curlSetup().library)
+        error = QStringLiteral("cannot load libcurl: %1").arg(CurlLibrary::loadError());
+    else {
+        multi = curl().multi_init();
+        easy = curl().easy_init();
+    }
     if (!multi || !easy || !configure(url, requestHeaders)) {
         if (error.isEmpty())
             error = QStringLiteral("cannot set up the transfer of %1").arg(url.toString());
@@ -148,16 +165,16 @@ void HttpDownload::start(const QUrl& url, const RawHeaders& requestHeaders)
         });
         return;
     }
-    curl_multi_add_handle(multiOf(multi), easyOf(easy));  // asks for a first time-out at once
+    curl().multi_add_handle(multiOf(multi), easyOf(easy));  // asks for a first time-out at once
 }
 
 bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
 {
     CURLM* m = multiOf(multi);
-    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &HttpDownload::watchSocket);
-    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &HttpDownload::scheduleTimeout);
-    curl_multi_setopt(m, CURLMOPT_TIMERDATA, this);
+    curl().multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &HttpDownload::watchSocket);
+    curl().multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+    curl().multi_setopt(m, CURLMOPT_TIMERFUNCTION, &HttpDownload::scheduleTimeout);
+    curl().multi_setopt(m, CURLMOPT_TIMERDATA, this);
 
     RawHeaders headers = requestHeaders;
     using Header = QPair<QByteArray, QByteArray>;
@@ -169,7 +186,7 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
     headers.append(Header("Accept", QByteArray()));  // removes curl's own, which Qt never sends
     curl_slist* list = nullptr;
     for (const auto& header : headers) {
-        curl_slist* longer = curl_slist_append(list, (header.first + ": " + header.second).constData());
+        curl_slist* longer = curl().slist_append(list, (header.first + ": " + header.second).constData());
         if (!longer)
             break;
         list = longer;
@@ -185,36 +202,36 @@ bool HttpDownload::configure(const QUrl& url, const RawHeaders& requestHeaders)
     const QByteArray proxy = curlProxyUrl(chosen.proxy);
     errorBuffer.fill('\0', CURL_ERROR_SIZE);
     CURL* e = easyOf(easy);
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toEncoded().constData()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    bool ok = curl().easy_setopt(e, CURLOPT_URL, url.toEncoded().constData()) == CURLE_OK;
+    ok = ok && curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    curl().easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Mirrors and CDNs answer with redirects; a loop or a redirect to another scheme ends it.
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, maxRedirects);
-    ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, maxRedirects);
+    ok = ok && curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, list);
     // Certificates and host names are always checked; the defaults say so too, but a package
     // from an unverified server must never depend on a default.
-    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
     if (curlSetup().caFolderOnly)
-        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
-    curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, chosen.tunnel ? 1L : 0L);
+        curl().easy_setopt(e, CURLOPT_CAINFO, nullptr);
+    curl().easy_setopt(e, CURLOPT_PROXY, proxy.constData());
+    curl().easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, chosen.tunnel ? 1L : 0L);
     if (!chosen.proxy.user().isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, chosen.proxy.user().toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, chosen.proxy.password().toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));  // as Qt answers any scheme
+        curl().easy_setopt(e, CURLOPT_PROXYUSERNAME, chosen.proxy.user().toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PROXYPASSWORD, chosen.proxy.password().toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));  // as Qt answers any scheme
     }
-    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, receiveBufferSize);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer.data());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpDownload::takeHeaderLine);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpDownload::takeBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl().easy_setopt(e, CURLOPT_BUFFERSIZE, receiveBufferSize);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer.data());
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpDownload::takeHeaderLine);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpDownload::takeBody);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
     return ok;
 }
 
@@ -253,11 +270,11 @@ void HttpDownload::headerLine(const QByteArray& line)
         return;
     }
     long status = 0;
-    curl_easy_getinfo(easyOf(easy), CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easyOf(easy), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200)
         return;
     curl_off_t length = -1;
-    curl_easy_getinfo(easyOf(easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl().easy_getinfo(easyOf(easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     head.status = int(status);
     head.contentLength = length;
     // Not handed on yet: curl answers a request for credentials (a proxy's 407) itself and
@@ -343,7 +360,7 @@ void HttpDownload::drive(int socket, int events)
         return;
     int running = 0;
     insideCurl = true;
-    curl_multi_socket_action(multiOf(multi), curl_socket_t(socket), events, &running);
+    curl().multi_socket_action(multiOf(multi), curl_socket_t(socket), events, &running);
     insideCurl = false;
     if (aborted)
         release();
@@ -354,7 +371,7 @@ void HttpDownload::drive(int socket, int events)
 void HttpDownload::collectResult()
 {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multiOf(multi), &left)) {
+    while (CURLMsg* message = curl().multi_info_read(multiOf(multi), &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         const CURLcode result = message->data.result;
@@ -363,7 +380,7 @@ void HttpDownload::collectResult()
                               || (result == CURLE_UNSUPPORTED_PROTOCOL && allowedScheme);
             error = QString::fromUtf8(errorBuffer.constData());
             if (error.isEmpty())
-                error = QString::fromUtf8(curl_easy_strerror(result));
+                error = QString::fromUtf8(curl().easy_strerror(result));
         } else {
             handOnHead();  // an answer without a body
         }
@@ -379,15 +396,16 @@ void HttpDownload::release()
     timeout.stop();
     if (easy) {
         if (multi)
-            curl_multi_remove_handle(multiOf(multi), easyOf(easy));
-        curl_easy_cleanup(easyOf(easy));
+            curl().multi_remove_handle(multiOf(multi), easyOf(easy));
+        curl().easy_cleanup(easyOf(easy));
         easy = nullptr;
     }
     if (multi) {
-        curl_multi_cleanup(multiOf(multi));
+        curl().multi_cleanup(multiOf(multi));
         multi = nullptr;
     }
-    curl_slist_free_all(static_cast<curl_slist*>(headerList));
+    if (headerList)
+        curl().slist_free_all(static_cast<curl_slist*>(headerList));
     headerList = nullptr;
     for (const auto& pair : qAsConst(notifiers))
         dropNotifiers(pair);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(platform::ProcessTable::Depth)
+
 class ProcessTableTest : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ private slots:
     void readsWhatReadingEverythingReads_data();
     void readsWhatReadingEverythingReads();
     void shallowLooksSeeWhatTheyPromise();
+    void youngScriptIsSeenOnceItsArgumentsShow_data();
+    void youngScriptIsSeenOnceItsArgumentsShow();
 };
 
 namespace {
@@ -144,6 +148,38 @@ void ProcessTableTest::shallowLooksSeeWhatTheyPromise()
     QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py", "23:game"}));
     table.forget({23});
     QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"22:b.py"}));
+}
+
+// An exec through a script's "#!" line shows the interpreter's file before its arguments: a young
+// process first read with an empty command line is found running the script by the next look
+// after the arguments appear, whatever that look's depth.
+void ProcessTableTest::youngScriptIsSeenOnceItsArgumentsShow_data()
+{
+    using Depth = platform::ProcessTable::Depth;
+    QTest::addColumn<Depth>("depth");
+    QTest::newRow("young") << Depth::Young;
+    QTest::newRow("listing") << Depth::Listing;
+    QTest::newRow("executables") << Depth::Executables;
+    QTest::newRow("command lines") << Depth::CommandLines;
+}
+
+void ProcessTableTest::youngScriptIsSeenOnceItsArgumentsShow()
+{
+    using Depth = platform::ProcessTable::Depth;
+    QFETCH(Depth, depth);
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    for (const QString& change : {"bin/tool=x", "bin/python3=x", "scripts/a.py=x", "proc/20/exe->bin/tool"})
+        QVERIFY(apply(root, change));
+    platform::ProcessTable table(root + "/proc");
+    QCOMPARE(pathsOf(table.read()), (QStringList{"20:tool"}));
+
+    table.startYoungWindow();
+    for (const QString& change : {"proc/26/exe->bin/python3", "proc/26/cmdline=", "proc/26/cwd->."})
+        QVERIFY(apply(root, change));
+    QCOMPARE(pathsOf(table.read(Depth::Listing)), (QStringList{"20:tool", "26:python3"}));
+    QVERIFY(apply(root, "proc/26/cmdline=python3|scripts/a.py"));
+    QCOMPARE(pathsOf(table.read(depth)), (QStringList{"20:tool", "26:a.py"}));
 }
 
 ZQA_TEST_CLASS(ProcessTableTest)

@@ -83,6 +83,25 @@ private slots:
         QVERIFY(session->page().waitFor("document.querySelector('#nav [data-view=settings]').textContent === '设置'", 10000));
     }
 
+    // Only English is part of the page's script; a language whose own script is missing (a
+    // damaged installation) leaves the page as it was and says so.
+    void missingLanguageTextsAreShown()
+    {
+        if (!confAnswered)
+            QSKIP("the program does not answer getConf yet");
+        DevToolsClient& page = this->page();
+        QVERIFY(QFile::remove(session->appPath("view/js/lang/zh.js")));
+        QVERIFY(page.click("#nav [data-view=settings]"));
+        QVERIFY(page.focus("#setting-language"));
+        QVERIFY(session->pressKeys({"Down"}));
+        QTRY_VERIFY_WITH_TIMEOUT(conf().contains("language=\"zh\""), 5000);
+        QVERIFY(page.waitFor("[...document.querySelectorAll('.toast.error')].some(t => "
+                             "t.textContent.includes('简体中文') && t.textContent.includes('could not be read'))"));
+        QCOMPARE(page.evaluate("document.querySelector('#nav [data-view=keyboard]').textContent").toString(),
+                 QStringLiteral("Keyboard"));
+        QCOMPARE(page.evaluate("document.documentElement.lang").toString(), QStringLiteral("en"));
+    }
+
 private:
     QByteArray conf() const
     {

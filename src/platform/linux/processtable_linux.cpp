@@ -82,8 +82,10 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
         const qint64 processId = std::strtoll(entry->d_name, nullptr, 10);
         const bool seenBefore = known.contains(processId);
         Known process = known.take(processId);
+        // A young interpreter's arguments may not have shown when it was read.
+        const bool youngInterpreter = process.byCommandLine && process.firstSeen >= youngFrom;
         // Listing trusts what was found before, also that nothing can be read (kernel threads).
-        if (seenBefore && depth == Depth::Listing && !process.readAgain) {
+        if (seenBefore && depth == Depth::Listing && !process.readAgain && !youngInterpreter) {
             if (process.program)
                 programs.append(*process.program);
             seen.insert(processId, std::move(process));
@@ -100,16 +102,16 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
             continue;
         }
         // An interpreter or Wine that runs something else under the same id (exec of the same
-        // loader) shows it in its command line.
-        const QByteArray arguments = process.byCommandLine && depth == Depth::CommandLines
-                                         ? commandLine(tableFd, entry->d_name)
-                                         : process.commandLine;
+        // loader) shows it in its command line; so does a young one whose exec was still under
+        // way when it was read.
+        const bool readArguments =
+            youngInterpreter || (process.byCommandLine && depth == Depth::CommandLines);
+        const QByteArray arguments = readArguments ? commandLine(tableFd, entry->d_name)
+                                                   : process.commandLine;
         if (process.executableLink != link || process.readAgain || arguments != process.commandLine) {
             process.executableLink = link;
             // Read before the entry: a change between the two reads is seen at the next look.
-            const QByteArray before = process.byCommandLine && depth == Depth::CommandLines
-                                          ? arguments
-                                          : commandLine(tableFd, entry->d_name);
+            const QByteArray before = readArguments ? arguments : commandLine(tableFd, entry->d_name);
             process.program = linux_proc::readProcessEntry(root + QLatin1Char('/') +
                                                            QFile::decodeName(entry->d_name));
             if (process.program)
@@ -129,8 +131,10 @@ std::optional<QList<RunningProgram>> ProcessTable::read(Depth depth)
 }
 
 // The young processes are those a program file's opener is likely among: forked just before the
-// open, listed by the look that followed it. Their executables are read again; the others are
-// trusted, and nothing is listed.
+// open, listed by the look that followed it. Their executables are read again, and an
+// interpreter's command line too: an exec shows the interpreter's file before its arguments, so a
+// script started through its "#!" line can first be read with an empty command line. The others
+// are trusted, and nothing is listed.
 std::optional<QList<RunningProgram>> ProcessTable::readYoung()
 {
     const int tableFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -141,7 +145,12 @@ std::optional<QList<RunningProgram>> ProcessTable::readYoung()
         if (process->firstSeen >= youngFrom) {
             const QByteArray name = QByteArray::number(process.key());
             const QByteArray link = executableLink(tableFd, name.constData());
-            if (link != process->executableLink) {
+            const bool linkChanged = link != process->executableLink;
+            // Read before the entry, as in a full look.
+            const QByteArray arguments = linkChanged || process->byCommandLine
+                                             ? commandLine(tableFd, name.constData())
+                                             : QByteArray();
+            if (linkChanged || (process->byCommandLine && arguments != process->commandLine)) {
                 process->executableLink = link;
                 process->program = link.isEmpty()
                     ? std::nullopt
@@ -149,14 +158,9 @@ std::optional<QList<RunningProgram>> ProcessTable::readYoung()
                 if (process->program)
                     process->program->processId = process.key();
                 process->readAgain = mustReadAgain(link, process->program);
-                process->byCommandLine = false;
-                process->commandLine.clear();
-                if (process->program &&
-                    linux_proc::namesProgramByCommandLine(process->program->executable)) {
-                    // Compared at the next full look.
-                    process->byCommandLine = true;
-                    process->commandLine = commandLine(tableFd, name.constData());
-                }
+                process->byCommandLine = process->program &&
+                    linux_proc::namesProgramByCommandLine(process->program->executable);
+                process->commandLine = process->byCommandLine ? arguments : QByteArray();
             }
         }
         if (process->program)

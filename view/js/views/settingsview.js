@@ -5,7 +5,7 @@
 import { request } from '../bridge.js';
 import { write, SETTINGS_FILE } from '../saving.js';
 import { state, emit, listen } from '../state.js';
-import { t, onLanguageChange, setLanguage, languageFor, htmlLang, LANGUAGES } from '../i18n.js';
+import { t, onLanguageChange, setLanguage, languageFor, languageName, htmlLang, LANGUAGES } from '../i18n.js';
 import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
 import { desktop, TOGGLE_COMMAND } from '../desktop.js';
 import { externalControlCard } from './externalcontrolcard.js';
@@ -103,7 +103,7 @@ function confCards() {
   const language = el('select', { id: 'setting-language' }, LANGUAGES.map(({ code, name }) => el('option', {
     value: code, selected: languageFor(c.language) === code, lang: htmlLang(code), translate: 'no',
   }, name)));
-  language.addEventListener('change', () => setConf('language', language.value).then(() => setLanguage(language.value)).catch(reportError));
+  language.addEventListener('change', () => setConf('language', language.value).then(() => showLanguage(language.value)).catch(reportError));
   const closeFunc = el('select', { id: 'setting-close' },
     el('option', { value: 'hide', selected: c.closeFunc !== 'closeapp' }, t(desktop.closesToTray ? 'settings.close.hide' : 'desktop.closeMinimises')),
     el('option', { value: 'closeapp', selected: c.closeFunc === 'closeapp' }, t('settings.close.quit')));
@@ -147,6 +147,12 @@ function render() {
   if (focusedId && !focusedId.startsWith('shortcut-')) document.getElementById(focusedId)?.focus();
 }
 
+// Shows the page in the language; says so when its texts cannot be read (a damaged installation).
+async function showLanguage(code) {
+  if (await setLanguage(code)) return;
+  toast(t('error.general', { text: `the texts of ${languageName(code)} could not be read` }), 'error');
+}
+
 // Reads the client settings; the page's language follows them.
 export async function loadConf() {
   try {
@@ -158,7 +164,7 @@ export async function loadConf() {
     state.conf = null;
     state.confError = error.kind === 'timeout' ? t('error.timeout', { command: 'getConf' }) : (error.text || error.message);
   }
-  if (state.conf) setLanguage(state.conf.language);
+  if (state.conf) await showLanguage(state.conf.language);
   document.documentElement.dataset.conf = state.conf ? 'loaded' : 'unavailable';
   emit('conf');
 }
