@@ -117,6 +117,14 @@ void getMouseSettings(const SystemRequest& request)
         });
 }
 
+// The page sends the dialog's words in its language with the request (each optional).
+PageFileDialog::Texts dialogTexts(const SystemRequest& request)
+{
+    return {request.text("title"),        request.text("acceptLabel"),   request.text("rejectLabel"),
+            request.text("lookInLabel"),  request.text("fileNameLabel"), request.text("fileTypeLabel"),
+            request.text("filterName")};
+}
+
 // A cancelled dialog leaves the request unanswered.
 void answerChosenPath(const SystemRequest& request, const QString& path)
 {
@@ -127,6 +135,7 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 void saveFileDialog(const SystemRequest& request)
 {
     PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::SaveProfile);
+    dialog.useTexts(dialogTexts(request));
     // An optional "fileName" member suggests the name ("ZQA300 Mode 1.pfd").
     dialog.suggestFileName(request.text("fileName"));
     answerChosenPath(request, dialog.choose());
@@ -134,15 +143,16 @@ void saveFileDialog(const SystemRequest& request)
 
 void openFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
-                                             PageFileDialog::Purpose::OpenProfile).choose());
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::OpenProfile);
+    dialog.useTexts(dialogTexts(request));
+    answerChosenPath(request, dialog.choose());
 }
 
 void openFileDialogExe(const SystemRequest& request)
 {
-    answerChosenPath(request, QDir::toNativeSeparators(
-                                  PageFileDialog(request.host.dialogParent(),
-                                                 PageFileDialog::Purpose::OpenProgram).choose()));
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::OpenProgram);
+    dialog.useTexts(dialogTexts(request));
+    answerChosenPath(request, QDir::toNativeSeparators(dialog.choose()));
 }
 
 // The user's running programs, for binding one to a mode: one entry per program (the first

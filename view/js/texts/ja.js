@@ -322,4 +322,16 @@ export default {
   'modes.pathNotProgram': '{path} はこのコンピューターで実行できるプログラムではありません。それでも割り当てますか？',
   'modes.bindAnyway': 'それでも割り当てる',
   'modes.bindCancel': 'キャンセル',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': 'プロファイルのエクスポート',
+  'dialog.importTitle': 'プロファイルのインポート',
+  'dialog.programTitle': 'プログラムの選択',
+  'dialog.save': '保存',
+  'dialog.open': '開く',
+  'dialog.cancel': 'キャンセル',
+  'dialog.lookIn': '場所:',
+  'dialog.fileName': 'ファイル名:',
+  'dialog.fileType': 'ファイルの種類:',
+  'dialog.profiles': 'プロファイル',
+  'dialog.programs': 'プログラム',
 };
