@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -55,6 +56,28 @@ void PageFileDialog::suggestFileName(const QString& name)
     const QString fileName = QFileInfo(name.trimmed()).fileName().remove(QLatin1Char('\\'));
     if (!fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String(".."))
         selectFile(fileName);
+}
+
+void PageFileDialog::useTexts(const Texts& texts)
+{
+    if (!texts.title.trimmed().isEmpty())
+        setWindowTitle(texts.title.trimmed());
+    const std::pair<QFileDialog::DialogLabel, QString> labels[] = {
+        {QFileDialog::Accept, texts.accept}, {QFileDialog::Reject, texts.reject},
+        {QFileDialog::LookIn, texts.lookIn}, {QFileDialog::FileName, texts.fileName},
+        {QFileDialog::FileType, texts.fileType}};
+    for (const auto& [label, text] : labels)
+        if (!text.trimmed().isEmpty())
+            setLabelText(label, text.trimmed());
+    // The filter keeps its patterns; only the name before them is the page's.
+    const QString name = texts.filterName.trimmed().remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    const QStringList filters = nameFilters();
+    if (!name.isEmpty() && filters.size() == 1) {
+        static const QRegularExpression patternPart(QStringLiteral("\\(([^)]*)\\)\\s*$"));
+        const QRegularExpressionMatch match = patternPart.match(filters.constFirst());
+        if (match.hasMatch())
+            setNameFilter(QStringLiteral("%1 (%2)").arg(name, match.captured(1)));
+    }
 }
 
 QString PageFileDialog::darkStyleSheet()

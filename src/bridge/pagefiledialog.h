@@ -25,4 +25,17 @@ public:
 
     // Puts a suggested name into the name field (its file name only).
     void suggestFileName(const QString& name);
+
+    // The words the user reads, in the page's language; an empty text keeps the dialog's own.
+    struct Texts {
+        QString title;
+        QString accept;
+        QString reject;
+        QString lookIn;
+        QString fileName;
+        QString fileType;
+        QString filterName; // the name of the list's one filter ("Programs")
+    };
+    void useTexts(const Texts& texts);
+
 };

@@ -6,6 +6,7 @@
 #include "bridge/xml_string_writer.h"
 #include "log/cef_log.h"
 #include "platform/autostart.h"
+#include "platform/desktopprocesses.h"
 #include "platform/mousesettings.h"
 #include "platform/processlist.h"
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +119,14 @@ void getMouseSettings(const SystemRequest& request)
         });
 }
 
+// The page sends the dialog's words in its language with the request (each optional).
+PageFileDialog::Texts dialogTexts(const SystemRequest& request)
+{
+    return {request.text("title"),        request.text("acceptLabel"),   request.text("rejectLabel"),
+            request.text("lookInLabel"),  request.text("fileNameLabel"), request.text("fileTypeLabel"),
+            request.text("filterName")};
+}
+
 // A cancelled dialog leaves the request unanswered.
 void answerChosenPath(const SystemRequest& request, const QString& path)
 {
@@ -127,6 +137,7 @@ void answerChosenPath(const SystemRequest& request, const QString& path)
 void saveFileDialog(const SystemRequest& request)
 {
     PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::SaveProfile);
+    dialog.useTexts(dialogTexts(request));
     // An optional "fileName" member suggests the name ("ZQA300 Mode 1.pfd").
     dialog.suggestFileName(request.text("fileName"));
     answerChosenPath(request, dialog.choose());
@@ -134,26 +145,29 @@ void saveFileDialog(const SystemRequest& request)
 
 void openFileDialog(const SystemRequest& request)
 {
-    answerChosenPath(request, PageFileDialog(request.host.dialogParent(),
-                                             PageFileDialog::Purpose::OpenProfile).choose());
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::OpenProfile);
+    dialog.useTexts(dialogTexts(request));
+    answerChosenPath(request, dialog.choose());
 }
 
 void openFileDialogExe(const SystemRequest& request)
 {
-    answerChosenPath(request, QDir::toNativeSeparators(
-                                  PageFileDialog(request.host.dialogParent(),
-                                                 PageFileDialog::Purpose::OpenProgram).choose()));
+    PageFileDialog dialog(request.host.dialogParent(), PageFileDialog::Purpose::OpenProgram);
+    dialog.useTexts(dialogTexts(request));
+    answerChosenPath(request, QDir::toNativeSeparators(dialog.choose()));
 }
 
-// The user's running programs, for binding one to a mode: one entry per program (the first
-// process of each), sorted by name, this program itself left out. "binding" is what a binding
-// to it holds, "path" the file the process executes (an interpreter or Wine's loader for
-// scripts and Windows programs).
+// The user's running programs, for binding one to a mode: one entry per program, the ones a user
+// meets on the desktop first (those with a window, then those started from the desktop session:
+// "desktop" is "window", "session" or ""), each group sorted by name, this program and its helpers
+// left out. "binding" is what a binding to it holds, "path" the file the process executes (an
+// interpreter or Wine's loader for scripts and Windows programs).
 void listRunningPrograms(const SystemRequest& request)
 {
     const std::optional<QList<platform::RunningProgram>> programs = platform::runningPrograms();
     if (!programs)
         return request.fail(QStringLiteral("listRunningPrograms failed"));
+    const platform::DesktopProcesses desktop = platform::desktopProcesses();
     // This program and its helpers (the browser's processes, the updater, the crash reporter)
     // are never what a user binds a mode to.
     const QString ownFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath() + QLatin1Char('/');
@@ -161,16 +175,31 @@ void listRunningPrograms(const SystemRequest& request)
         return program.executable.startsWith(ownFolder) || program.path.startsWith(ownFolder)
             || program.name == QLatin1String("QtWebEngineProcess");
     };
+    // 0: has a window, 1: started from the desktop session, 2: the rest.
+    const auto rank = [&desktop](const platform::RunningProgram& program) {
+        return desktop.withWindow.contains(program.processId) ? 0 : desktop.inSession.contains(program.processId) ? 1 : 2;
+    };
+    static const char* const kDesktop[] = {"window", "session", ""};
     QMap<QString, QJsonObject> byBinding;
+    QHash<QString, int> rankOf;
     for (const platform::RunningProgram& program : *programs) {
-        if (!program.ownedByUser || isOwn(program) || byBinding.contains(program.path))
+        if (!program.ownedByUser || isOwn(program))
             continue;
-        byBinding.insert(program.path, QJsonObject{{"name", program.name},
-                                                   {"path", program.executable},
-                                                   {"binding", program.path}});
+        // A program counts where any of its processes is met on the desktop.
+        const int programRank = std::min(rank(program), rankOf.value(program.path, 2));
+        rankOf.insert(program.path, programRank);
+        QJsonObject entry = byBinding.value(program.path, QJsonObject{{"name", program.name},
+                                                                      {"path", program.executable},
+                                                                      {"binding", program.path}});
+        entry.insert("desktop", QLatin1String(kDesktop[programRank]));
+        byBinding.insert(program.path, entry);
     }
     QList<QJsonObject> entries = byBinding.values();
-    std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+    std::stable_sort(entries.begin(), entries.end(), [&rankOf](const QJsonObject& a, const QJsonObject& b) {
+        const int rankA = rankOf.value(a.value("binding").toString());
+        const int rankB = rankOf.value(b.value("binding").toString());
+        if (rankA != rankB)
+            return rankA < rankB;
         return a.value("name").toString().compare(b.value("name").toString(), Qt::CaseInsensitive) < 0;
     });
     QJsonArray list;

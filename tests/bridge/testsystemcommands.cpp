@@ -22,9 +22,11 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -164,6 +166,54 @@ private slots:
         QCOMPARE(send(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))), QStringLiteral("none"));
         QCOMPARE(seenName, shown);
         QCOMPARE(seenFolder, home.filePath(QStringLiteral("Documents")));
+    }
+
+    // The words a user reads in a dialog are the page's, in the user's language: the title,
+    // the buttons, the labels and the filter's name (its patterns stay).
+    void fileDialogsShowThePagesWords_data()
+    {
+        QTest::addColumn<QString>("funcname");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("save") << "saveFileDialog" << "Profil (*.pfd)";
+        QTest::newRow("open") << "openFileDialog" << "Profil (*.pfd)";
+        QTest::newRow("program") << "openFileDialogExe" << "Programme (*)";
+    }
+    void fileDialogsShowThePagesWords()
+    {
+        QFETCH(QString, funcname);
+        QFETCH(QString, filter);
+        const bool program = funcname.endsWith(QLatin1String("Exe"));
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+        QString title;
+        QStringList buttons, labels, filters;
+        onDialog([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    buttons << button->text();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    labels << label->text();
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        const QJsonObject request{{"funcname", funcname},
+                                  {"title", "Profil exportieren"},
+                                  {"acceptLabel", "Speichern"},
+                                  {"rejectLabel", "Abbrechen"},
+                                  {"lookInLabel", "Suchen in:"},
+                                  {"fileNameLabel", "Dateiname:"},
+                                  {"fileTypeLabel", "Dateityp:"},
+                                  {"filterName", program ? "Programme" : "Profil"}};
+        QCOMPARE(send(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))), QStringLiteral("none"));
+        QCOMPARE(title, QStringLiteral("Profil exportieren"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Abbrechen", "Speichern"}));
+        for (const char* label : {"Suchen in:", "Dateiname:", "Dateityp:"})
+            QVERIFY2(labels.contains(QLatin1String(label)), qPrintable(labels.join('|')));
+        QCOMPARE(filters, QStringList{filter});
     }
 
     void init()

@@ -205,14 +205,27 @@ bool PageSession::cancelFileDialog(const QString& title) const
         && QProcess::execute("xdotool", {"key", "Escape"}) == 0;
 }
 
+// The main window: the quick-settings pop-up may carry the same title, shown or hidden; the
+// main window is the viewable one, and the larger one while both are shown.
+static x11windows::TopLevel mainWindow()
+{
+    const QList<x11windows::TopLevel> windows = x11windows::withTitle(kTitle);
+    x11windows::TopLevel best = windows.value(0);
+    const auto area = [](const x11windows::TopLevel& w) { return qint64(w.geometry.width()) * w.geometry.height(); };
+    for (const x11windows::TopLevel& window : windows)
+        if ((window.viewable && !best.viewable) || (window.viewable == best.viewable && area(window) > area(best)))
+            best = window;
+    return best;
+}
+
 unsigned long PageSession::windowId() const
 {
-    return x11windows::withTitle(kTitle).value(0).id;
+    return mainWindow().id;
 }
 
 QRect PageSession::windowGeometry() const
 {
-    return x11windows::withTitle(kTitle).value(0).geometry;
+    return mainWindow().geometry;
 }
 
 bool PageSession::windowViewable() const

@@ -16,6 +16,8 @@ protected:
     QString text(const QString& selector);
     // Replaces the text of the field `selector` as a user does (select all, type, Tab away).
     bool retype(const QString& selector, const QString& value);
+    // A real click through the X server on the middle of the page's element `selector`.
+    bool clickOnScreen(const QString& selector);
 
     std::unique_ptr<PageSession> session;
 

@@ -4,6 +4,8 @@
 // the user's language, and the arrow keys that move within the key grid and the radio groups.
 
 #include "keyboardpagetest.h"
+#include "pagetexts.h"
+#include "x11windows.h"
 #include "zqa_test.h"
 
 #include <QElapsedTimer>
@@ -11,38 +13,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtTest>
 
-namespace {
+#include <memory>
 
-// The page's texts of one language as its module lists them, one "'key': 'text'," a line.
-QJsonObject pageTexts(const QString& file)
-{
-    QFile source(QStringLiteral(ZQA_SOURCE_DIR "/view/js/texts/") + file);
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression entry(QStringLiteral("^\\s*'([\\w.]+)':\\s*'((?:[^'\\\\]|\\\\.)*)',\\s*$"),
-                                          QRegularExpression::MultilineOption);
-    static const QRegularExpression escape(QStringLiteral("\\\\u([0-9a-fA-F]{4})|\\\\(.)"));
-    QJsonObject texts;
-    const QString text = QString::fromUtf8(source.readAll());
-    for (auto match = entry.globalMatch(text); match.hasNext();) {
-        const QRegularExpressionMatch m = match.next();
-        QString value = m.captured(2);
-        QString plain;
-        int at = 0;
-        for (auto e = escape.globalMatch(value); e.hasNext();) {
-            const QRegularExpressionMatch em = e.next();
-            plain += value.mid(at, em.capturedStart() - at);
-            plain += em.captured(1).isEmpty() ? em.captured(2) : QString(QChar(em.captured(1).toUShort(nullptr, 16)));
-            at = em.capturedEnd();
-        }
-        texts.insert(m.captured(1), plain + value.mid(at));
-    }
-    return texts;
-}
+namespace {
 
 QString readSource(const QString& path)
 {
@@ -52,6 +30,43 @@ QString readSource(const QString& path)
 
 // Simplified characters whose Traditional forms differ (鍵, 設, 燈, 錄 …).
 const QString kSimplifiedOnly = QStringLiteral("键设灯录连开关写读导时动启择绑览档试发应钮认项标数错闭页态体务无这为节储盘复击脑报频锁戏离");
+
+const QSize kPopupSize(440, 620);
+
+bool popupViewable()
+{
+    for (const x11windows::TopLevel& window : x11windows::all())
+        if (window.viewable && window.geometry.size() == kPopupSize)
+            return true;
+    return false;
+}
+
+// The words the page gives its three file dialogs (title, buttons, labels, filter) and shows
+// while one is open, taken from the requests as they leave the page; no dialog opens.
+const char* const kDialogWords = R"JS((async () => {
+  const real = window.cefQuery;
+  const words = [];
+  const until = async (test) => { for (let i = 0; i < 100 && !test(); ++i) await new Promise((r) => setTimeout(r, 20)); return test(); };
+  window.cefQuery = (query) => {
+    const request = JSON.parse(query.request);
+    if (!/FileDialog/.test(request.funcname)) return real(query);
+    Object.entries(request).forEach(([member, value]) => { if (member !== 'funcname' && member !== 'fileName') words.push(value); });
+    return 0;
+  };
+  try {
+    for (const action of ['export', 'import', 'browse']) {
+      document.getElementById(`mode-1-${action}`).click();
+      const busy = document.getElementById('busy');
+      if (!await until(() => !busy.hidden)) return null;
+      words.push(...[...busy.querySelectorAll('span, button')].map((node) => node.textContent.trim()));
+      document.getElementById('dialog-dismiss').click();
+      if (!await until(() => busy.hidden)) return null;
+    }
+  } finally {
+    window.cefQuery = real;
+  }
+  return [...new Set(words)];
+})())JS";
 
 const QStringList kViews{"keyboard", "lighting", "performance", "keys", "macros", "modes", "settings"};
 
@@ -105,6 +120,11 @@ private slots:
         QVERIFY(page.waitFor("document.querySelector('#mode-3-path-warning')"));
         QVERIFY(page.click("#mode-2-choose"));
         QVERIFY(page.waitFor("document.querySelector('#mode-2-programs')"));
+        // The quick-settings pop-up opens by its shortcut, as a user opens it.
+        QCOMPARE(page.evaluate("new Promise((done) => cefQuery({ request: JSON.stringify({ funcname: 'setConf',"
+                               " confKey: 'showConf', confValue: 'Ctrl+Alt+M' }), onSuccess: done,"
+                               " onFailure: (c, a) => done('failed:' + a) }))").toString(),
+                 QString(QChar(1)));
 
         QStringList failures;
         for (const Language& language : kLanguages) {
@@ -128,11 +148,15 @@ private slots:
             QVERIFY(page.click("#nav [data-view=keys]"));
             QVERIFY(page.click("[data-key='58:0']"));
             if (!page.evaluate("!!document.querySelector('#key-target')").toBool()) {
-                QVERIFY(page.focus("#key-action"));
-                QVERIFY(session->pressKeys({"Down"}));
+                // Chosen as a committed choice of the list (the pop-up and the dialogs of the
+                // language before had the X focus last).
+                page.evaluate("(() => { const s = document.querySelector('#key-action'); s.value = 'key';"
+                              " s.dispatchEvent(new Event('change')); })()");
                 QVERIFY(page.waitFor("document.querySelector('#key-target')"));
             }
             failures << checkViews(code, english, own, language.latinScript);
+            failures << checkFileDialogs(code, english, own, language.latinScript);
+            failures << checkPopup(code, english, own, language.latinScript);
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
@@ -214,9 +238,9 @@ private:
 
     // axe-core, loaded as the page loads its own scripts (a file URL: too large for one
     // evaluation), and the page checks beside it.
-    bool loadChecks()
+    bool loadChecks() { return loadChecks(page()); }
+    bool loadChecks(DevToolsClient& page)
     {
-        DevToolsClient& page = this->page();
         const QString url = QUrl::fromLocalFile(QStringLiteral(AXE_SCRIPT)).toString();
         return page.evaluate(QStringLiteral("new Promise((done) => { if (window.axe) return done(true);"
                                             " const s = document.createElement('script'); s.src = '%1';"
@@ -224,6 +248,96 @@ private:
                                             " s.onerror = () => done(false); document.head.append(s); })").arg(url))
                    .toBool()
             && page.evaluate(readSource(QStringLiteral(ZQA_SOURCE_DIR "/tests/page/pagechecks.js")) + "\n;true").toBool();
+    }
+
+    static QString json(const QJsonValue& value)
+    {
+        return value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
+                               : QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+
+    // The texts in `texts` that are not in the language; each failure names where it was seen.
+    QStringList foreignTexts(DevToolsClient& on, const QString& where, const QJsonValue& texts, const QJsonObject& english,
+                             const QJsonObject& own, bool latinScript)
+    {
+        if (!texts.isArray() || texts.toArray().isEmpty())
+            return {QStringLiteral("%1: the texts cannot be read (%2)").arg(where, on.lastError())};
+        const QJsonValue found = on.evaluate(QStringLiteral("pageChecks.foreign(%1, %2, %3, %4)")
+                                                 .arg(json(texts), json(english), json(own), latinScript ? "true" : "false"));
+        if (!found.isArray())
+            return {QStringLiteral("%1: the texts cannot be checked (%2)").arg(where, on.lastError())};
+        QStringList failures;
+        for (const QJsonValue& text : found.toArray())
+            failures << QStringLiteral("%1: %2").arg(where, text.toString());
+        return failures;
+    }
+
+    // The file dialogs: the words the page gives them, and the title of the real dialog on
+    // the screen, in the language.
+    QStringList checkFileDialogs(const QString& code, const QJsonObject& english, const QJsonObject& own, bool latinScript)
+    {
+        DevToolsClient& page = this->page();
+        const QString where = code + QStringLiteral(" file dialogs");
+        if (!page.click("#nav [data-view=modes]"))
+            return {where + QStringLiteral(": cannot open the modes view")};
+        QStringList failures = foreignTexts(page, where, page.evaluate(QString::fromLatin1(kDialogWords), 15000),
+                                            english, own, latinScript);
+        const QString title = own.value("dialog.exportTitle").toString();
+        if (!page.click("#mode-1-export") || !session->cancelFileDialog(title))
+            failures << QStringLiteral("%1: no dialog titled \"%2\" on the screen").arg(where, title);
+        QTest::qWait(200);
+        page.evaluate("document.getElementById('dialog-dismiss')?.click()");
+        if (!page.waitFor("document.querySelector('#busy').hidden"))
+            failures << where + QStringLiteral(": the wait for the dialog stays");
+        return failures;
+    }
+
+    // The quick-settings pop-up, opened by its shortcut: axe-core and the texts check.
+    QStringList checkPopup(const QString& code, const QJsonObject& english, const QJsonObject& own, bool latinScript)
+    {
+        const QString where = code + QStringLiteral(" pop-up");
+        if (!session->pressKeys({"ctrl+alt+m"}))
+            return {where + QStringLiteral(": the shortcut cannot be pressed")};
+        for (int i = 0; i < 100 && !popupViewable(); ++i)
+            QTest::qWait(100);
+        // A pop-up closed a moment ago may still be listed: the one that answers is the new one.
+        std::unique_ptr<DevToolsClient> quick;
+        for (int attempt = 0; attempt < 20 && !quick; ++attempt) {
+            auto client = std::make_unique<DevToolsClient>();
+            if (client->connectToPage(session->debuggingPort(), QStringLiteral("/view/index.html#quick"), 5000)
+                && client->waitFor("document.documentElement.dataset.ready === 'true' && !window.zqaCheckedPopup", 3000))
+                quick = std::move(client);
+            else
+                QTest::qWait(300);
+        }
+        if (!quick)
+            return {where + QStringLiteral(": does not open")};
+        QStringList failures;
+        if (!quick->waitFor("document.querySelector('#quick-keyboard').dataset.state === 'connected'"))
+            failures << where + QStringLiteral(": the keyboard is not shown");
+        if (!loadChecks(*quick))
+            return failures << where + QStringLiteral(": the checks cannot be loaded");
+        quick->evaluate("document.querySelectorAll('#toasts .toast').forEach((t) => t.remove())");
+        int serious = 0;
+        for (const QJsonValue& value : quick->evaluate("pageChecks.axe()", 30000).toArray()) {
+            const QJsonObject v = value.toObject();
+            const QString impact = v.value("impact").toString();
+            qInfo().noquote() << QStringLiteral("axe %1: %2 %3").arg(where, impact, v.value("id").toString());
+            serious += impact == QLatin1String("serious") || impact == QLatin1String("critical");
+        }
+        if (serious)
+            failures << QStringLiteral("%1: %2 serious or critical axe findings").arg(where).arg(serious);
+        failures << foreignTexts(*quick, where, quick->evaluate("pageChecks.texts()"), english, own, latinScript);
+        // Closed by its own button, pressed after the evaluation has answered.
+        quick->evaluate("window.zqaCheckedPopup = true; (setTimeout(() => document.getElementById('btn-close').click(), 50), true)");
+        for (int i = 0; i < 100 && popupViewable(); ++i)
+            QTest::qWait(100);
+        if (popupViewable())
+            failures << where + QStringLiteral(": does not close");
+        // Back in the main window, as a user comes back: a click into it.
+        if (!clickOnScreen("#nav [data-view=keys]"))
+            failures << where + QStringLiteral(": the main window cannot be clicked");
+        return failures;
     }
 
     // Every view under axe-core (its findings printed) and the texts check; what failed.

@@ -23,10 +23,10 @@ private slots:
         QVERIFY(page().click("#nav [data-view=modes]"));
         QVERIFY(page().click("#mode-1-import"));
         QVERIFY(page().waitFor("!document.querySelector('#busy').hidden"));
-        QVERIFY(session->cancelFileDialog("OpenFileDialog"));
+        QVERIFY(session->cancelFileDialog("Import profile"));
         // The dialog never answers a cancel; the page takes the pointer moving over it again as
         // the sign that the dialog is gone.
-        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount("OpenFileDialog"), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount("Import profile"), 0, 5000);
         const QPoint middle = session->windowGeometry().center();
         QVERIFY(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(middle.x()),
                                               QString::number(middle.y())}) == 0);
@@ -43,7 +43,7 @@ private slots:
         // The next dialog works as the first would have.
         const QString exported = session->homePath("Documents/after-cancel");
         QVERIFY(page().click("#mode-1-export"));
-        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY(session->answerFileDialog("Export profile", exported));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd"), 5000);
     }
 
@@ -54,7 +54,7 @@ private slots:
         QVERIFY(page().click("#mode-2-export"));
         QTest::qWait(6000);
         const QString exported = session->homePath("Documents/late");
-        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY(session->answerFileDialog("Export profile", exported));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd"), 5000);
     }
     void exportDialogIsDarkAndSuggestsAName()
@@ -64,7 +64,7 @@ private slots:
         QRect geometry;
         for (int i = 0; i < 100 && geometry.isEmpty(); ++i) {
             QTest::qWait(100);
-            for (const x11windows::TopLevel& window : x11windows::withTitle("SaveFileDialog"))
+            for (const x11windows::TopLevel& window : x11windows::withTitle("Export profile"))
                 if (window.viewable)
                     geometry = window.geometry;
         }
@@ -83,7 +83,7 @@ private slots:
                 lightness += QColor(picture.pixel(x, y)).lightnessF();
         QVERIFY2(samples && lightness / samples < 0.3, qPrintable(QString::number(lightness / samples)));
         // Accepted as suggested: the mode's file in the documents folder.
-        const QString window = QString::number(x11windows::withTitle("SaveFileDialog").value(0).id);
+        const QString window = QString::number(x11windows::withTitle("Export profile").value(0).id);
         QVERIFY(QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0);
         QVERIFY(QProcess::execute("xdotool", {"key", "Return"}) == 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(session->homePath("Documents/ZQA300 Mode 1.pfd")), 5000);

@@ -76,7 +76,7 @@ private slots:
         const QString exported = session->homePath("Documents/mode1");
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(page.click("#mode-1-export"));
-        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY(session->answerFileDialog("Export profile", exported));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd"), 5000);
         QFile file(exported + ".pfd");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -89,7 +89,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x00"), 5000);
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(page.click("#mode-1-import"));
-        QVERIFY(session->answerFileDialog("OpenFileDialog", exported + ".pfd"));
+        QVERIFY(session->answerFileDialog("Import profile", exported + ".pfd"));
         QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x03"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<lighting effect=\"wave\""), 5000);
     }

@@ -5,6 +5,7 @@
 // "Choose a running program" where the page offers the running game.
 
 #include "keyboardpagetest.h"
+#include "x11windows.h"
 #include "zqa_test.h"
 
 #include <QDeadlineTimer>
@@ -17,6 +18,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -176,6 +180,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains(
             QStringLiteral("bindingProcess=\"%1\"").arg(binding).toUtf8()), 5000);
         QVERIFY(!session->screenshot("chooser").isEmpty());
+    }
+
+    // Programs a user meets on the desktop come first: one with a window, then one started from
+    // the desktop session (here: by the test, which started the program too), then one that
+    // left the session (its parent ended, as a service's does). Their names sort the other way.
+    void chooserListsDesktopProgramsFirst()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString windowed = folder + "/zqa-c-windowed", inSession = folder + "/zqa-b-session",
+                      detached = folder + "/zqa-a-detached";
+        QVERIFY(copyProgram(KEYTARGET_PATH, windowed));
+        QVERIFY(copyProgram(IDLE_PROGRAM_PATH, inSession));
+        QVERIFY(copyProgram(IDLE_PROGRAM_PATH, detached));
+        auto window = std::make_unique<QProcess>();
+        window->start(windowed, QStringList());
+        QVERIFY(window->waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount("keytarget"), 1, 10000);
+        game = std::make_unique<QProcess>();
+        game->start(inSession, QStringList());
+        QVERIFY(game->waitForStarted(5000));
+        QProcess shell;
+        shell.start("sh", {"-c", QStringLiteral("'%1' </dev/null >/dev/null 2>&1 & echo $!").arg(detached)});
+        QVERIFY(shell.waitForFinished(5000));
+        const qint64 detachedId = shell.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(detachedId > 0);
+        struct Ender {
+            qint64 id;
+            ~Ender() { ::kill(pid_t(id), SIGKILL); }
+        } ender{detachedId};
+
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=modes]"));
+        QVERIFY(page.click("#mode-2-choose"));
+        QVERIFY(page.waitFor("document.querySelector('#mode-2-programs [data-binding]')"));
+        const QStringList bindings = page.evaluate(
+            "[...document.querySelectorAll('#mode-2-programs [data-binding]')].map(e => e.dataset.binding).join('\\n')")
+                                         .toString().split('\n');
+        const int windowedAt = bindings.indexOf(windowed), sessionAt = bindings.indexOf(inSession),
+                  detachedAt = bindings.indexOf(detached);
+        QVERIFY2(windowedAt >= 0 && sessionAt >= 0 && detachedAt >= 0, qPrintable(bindings.join(' ')));
+        QVERIFY2(windowedAt < sessionAt && sessionAt < detachedAt, qPrintable(bindings.join(' ')));
+        window->kill();
+        window->waitForFinished(5000);
     }
 
 private:

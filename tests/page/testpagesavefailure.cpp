@@ -100,7 +100,7 @@ private slots:
         QVERIFY(faults.set({"write /Documents/ ENOSPC", "fsync /Documents/ ENOSPC"}));
         QVERIFY(page.click("#nav [data-view=modes]"));
         QVERIFY(page.click("#mode-1-export"));
-        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY(session->answerFileDialog("Export profile", exported));
         QVERIFY2(page.waitFor("document.querySelector('#file-save-error')", 5000),
                  qPrintable(page.evaluate("document.querySelector('#toasts').textContent").toString()));
         QCOMPARE(page.evaluate("document.querySelector('#file-save-error .toast-text').textContent").toString(),
@@ -111,7 +111,7 @@ private slots:
 
         QVERIFY(faults.clear());
         QVERIFY(page.click("#mode-1-export"));
-        QVERIFY(session->answerFileDialog("SaveFileDialog", exported));
+        QVERIFY(session->answerFileDialog("Export profile", exported));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + ".pfd") && QFile(exported + ".pfd").size() > 8, 5000);
         QVERIFY(page.waitFor("!document.querySelector('#file-save-error')", 5000));
     }

@@ -55,8 +55,9 @@ private slots:
         QVERIFY(page.click("label[for=setting-autostart]"));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(entry), 5000);
 
+        // The lists write once the choice is made: an arrow, then Enter.
         QVERIFY(page.focus("#setting-close"));
-        QVERIFY(session->pressKeys({"Down"}));
+        QVERIFY(session->pressKeys({"Down", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(conf().contains("closeFunc=\"closeapp\""), 5000);
 
         QVERIFY(page.click("#shortcut-showConf"));
@@ -73,7 +74,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<mouse speed=\"1\""), 5000);
 
         QVERIFY(page.focus("#setting-language"));
-        QVERIFY(session->pressKeys({"Down"}));
+        QVERIFY(session->pressKeys({"Down", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(conf().contains("language=\"zh\""), 5000);
         QVERIFY(page.waitFor("document.querySelector('#nav [data-view=keyboard]').textContent === '键盘'"));
         QVERIFY(!session->screenshot("settings-zh-1024x700").isEmpty());

@@ -156,7 +156,7 @@ private slots:
             QVERIFY(writeExport(file));
             QVERIFY(page.click("#nav [data-view=modes]"));
             QVERIFY(page.click("#mode-1-import"));
-            QVERIFY(session->answerFileDialog("OpenFileDialog", file));
+            QVERIFY(session->answerFileDialog("Import profile", file));
             QTRY_COMPARE_WITH_TIMEOUT(session->simProperty(1, 1), QStringLiteral("0x00"), 5000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk() != before, 5000);

@@ -11,6 +11,12 @@
 
 namespace {
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Modes 1 and 3 differ only in their lighting; both carry the same macro in slot 1, mode 2 a
 // different one.
 const char* const kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -184,6 +190,48 @@ private slots:
         writes.remove("prop1");
         QCOMPARE(writes, (WriteCounts{{"prop3", 1}}));
         QTRY_VERIFY_WITH_TIMEOUT(session->documentOnDisk().contains("<key code=\"16\" ext=\"false\" action=\"key\""), 5000);
+    }
+
+    // The settings view's lists write the settings file when the choice is made, not on every
+    // arrow press: the page's setConf requests counted as they leave it, the file read back.
+    void settingsListsWriteOnCommit_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("browse");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("language, Enter") << "#setting-language" << QStringList{"Down", "Down", "Down"} << "Return"
+                                         << "language=\"de-DE\"";
+        QTest::newRow("language, Tab away") << "#setting-language" << QStringList{"Down", "Down"} << "Tab"
+                                            << "language=\"zh-TW\"";
+        QTest::newRow("close behaviour, Enter") << "#setting-close" << QStringList{"Down", "Up", "Down"} << "Return"
+                                                << "closeFunc=\"closeapp\"";
+    }
+    void settingsListsWriteOnCommit()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, browse);
+        QFETCH(QString, commit);
+        QFETCH(QString, written);
+        DevToolsClient& page = this->page();
+        QVERIFY(page.click("#nav [data-view=settings]"));
+        QVERIFY(page.waitFor("document.documentElement.dataset.conf === 'loaded'"));
+        page.evaluate("(() => { window.zqaSetConf = 0; const real = window.cefQuery; window.cefQuery = (q) => {"
+                      " if (JSON.parse(q.request).funcname === 'setConf') ++window.zqaSetConf; return real(q); }; })()");
+        const QString lang = page.evaluate("document.documentElement.lang").toString();
+        QVERIFY(page.focus(list));
+        QVERIFY(session->pressKeys(browse));
+        // Looked through: nothing written, the page still in its language.
+        QVERIFY(page.waitFor(QStringLiteral("document.querySelector('%1').selectedIndex === %2")
+                                 .arg(list).arg(browse.count("Down") - browse.count("Up"))));
+        QTest::qWait(300);
+        QCOMPARE(page.evaluate("window.zqaSetConf").toInt(), 0);
+        QCOMPARE(page.evaluate("document.documentElement.lang").toString(), lang);
+        // Chosen: one write.
+        QVERIFY(session->pressKeys({commit}));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(session->appPath("Resources/profiles/conf.xml")).contains(written.toUtf8()), 5000);
+        QTest::qWait(300);
+        QCOMPARE(page.evaluate("window.zqaSetConf").toInt(), 1);
     }
 
     void assigningAMacroWritesItFirst()

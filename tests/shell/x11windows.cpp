@@ -18,6 +18,20 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 QString titleOf(Display* display, Window window)
 {
+    // The UTF-8 title first: WM_NAME holds titles outside Latin-1 in another encoding.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &remaining, &data) == Success
+        && data && format == 8 && count > 0) {
+        const QString title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+        return title;
+    }
+    if (data)
+        XFree(data);
     XTextProperty property{};
     if (!XGetWMName(display, window, &property) || !property.value)
         return QString();

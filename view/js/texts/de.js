@@ -322,4 +322,16 @@ export default {
   'modes.pathNotProgram': '{path} ist kein Programm, das dieser Computer ausführen kann. Trotzdem zuordnen?',
   'modes.bindAnyway': 'Trotzdem zuordnen',
   'modes.bindCancel': 'Abbrechen',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': 'Profil exportieren',
+  'dialog.importTitle': 'Profil importieren',
+  'dialog.programTitle': 'Programm auswählen',
+  'dialog.save': 'Speichern',
+  'dialog.open': 'Öffnen',
+  'dialog.cancel': 'Abbrechen',
+  'dialog.lookIn': 'Suchen in:',
+  'dialog.fileName': 'Dateiname:',
+  'dialog.fileType': 'Dateityp:',
+  'dialog.profiles': 'Profile',
+  'dialog.programs': 'Programme',
 };

@@ -324,4 +324,16 @@ export default {
   'modes.pathNotProgram': '{path} is not a program this computer can run. Bind it anyway?',
   'modes.bindAnyway': 'Bind anyway',
   'modes.bindCancel': 'Cancel',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': 'Export profile',
+  'dialog.importTitle': 'Import profile',
+  'dialog.programTitle': 'Choose a program',
+  'dialog.save': 'Save',
+  'dialog.open': 'Open',
+  'dialog.cancel': 'Cancel',
+  'dialog.lookIn': 'Look in:',
+  'dialog.fileName': 'File name:',
+  'dialog.fileType': 'Files of type:',
+  'dialog.profiles': 'Profiles',
+  'dialog.programs': 'Programs',
 };

@@ -322,4 +322,16 @@ export default {
   'modes.pathNotProgram': '{path}은(는) 이 컴퓨터에서 실행할 수 있는 프로그램이 아닙니다. 그래도 연결할까요?',
   'modes.bindAnyway': '그래도 연결',
   'modes.bindCancel': '취소',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': '프로필 내보내기',
+  'dialog.importTitle': '프로필 가져오기',
+  'dialog.programTitle': '프로그램 선택',
+  'dialog.save': '저장',
+  'dialog.open': '열기',
+  'dialog.cancel': '취소',
+  'dialog.lookIn': '찾는 위치:',
+  'dialog.fileName': '파일 이름:',
+  'dialog.fileType': '파일 형식:',
+  'dialog.profiles': '프로필',
+  'dialog.programs': '프로그램',
 };

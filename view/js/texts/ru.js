@@ -322,4 +322,16 @@ export default {
   'modes.pathNotProgram': '{path} — не программа, которую этот компьютер может запустить. Всё равно привязать?',
   'modes.bindAnyway': 'Всё равно привязать',
   'modes.bindCancel': 'Отмена',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': 'Экспорт профиля',
+  'dialog.importTitle': 'Импорт профиля',
+  'dialog.programTitle': 'Выбор программы',
+  'dialog.save': 'Сохранить',
+  'dialog.open': 'Открыть',
+  'dialog.cancel': 'Отмена',
+  'dialog.lookIn': 'Папка:',
+  'dialog.fileName': 'Имя файла:',
+  'dialog.fileType': 'Тип файлов:',
+  'dialog.profiles': 'Профили',
+  'dialog.programs': 'Программы',
 };

@@ -323,4 +323,16 @@ export default {
   'modes.pathNotProgram': '{path} 不是此電腦可以執行的程式。仍要綁定嗎？',
   'modes.bindAnyway': '仍然綁定',
   'modes.bindCancel': '取消',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': '匯出設定檔',
+  'dialog.importTitle': '匯入設定檔',
+  'dialog.programTitle': '選擇程式',
+  'dialog.save': '儲存',
+  'dialog.open': '開啟',
+  'dialog.cancel': '取消',
+  'dialog.lookIn': '搜尋位置：',
+  'dialog.fileName': '檔案名稱：',
+  'dialog.fileType': '檔案類型：',
+  'dialog.profiles': '設定檔',
+  'dialog.programs': '程式',
 };

@@ -322,4 +322,16 @@ export default {
   'modes.pathNotProgram': '{path} 不是此计算机可以运行的程序。仍要绑定吗？',
   'modes.bindAnyway': '仍然绑定',
   'modes.bindCancel': '取消',
+  // File dialogs: title, buttons, labels and filter in the page's language
+  'dialog.exportTitle': '导出配置',
+  'dialog.importTitle': '导入配置',
+  'dialog.programTitle': '选择程序',
+  'dialog.save': '保存',
+  'dialog.open': '打开',
+  'dialog.cancel': '取消',
+  'dialog.lookIn': '查找范围：',
+  'dialog.fileName': '文件名：',
+  'dialog.fileType': '文件类型：',
+  'dialog.profiles': '配置',
+  'dialog.programs': '程序',
 };

@@ -13,6 +13,19 @@ import { el } from '../ui.js';
 const OPEN_DELAY_MS = 800;
 const BACK_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'focus'];
 
+// The words of each dialog, in the page's language: its title, buttons, labels and list filter.
+const DIALOG_WORDS = {
+  saveFileDialog: { title: 'dialog.exportTitle', acceptLabel: 'dialog.save', filterName: 'dialog.profiles' },
+  openFileDialog: { title: 'dialog.importTitle', acceptLabel: 'dialog.open', filterName: 'dialog.profiles' },
+  openFileDialogExe: { title: 'dialog.programTitle', acceptLabel: 'dialog.open', filterName: 'dialog.programs' },
+};
+const COMMON_WORDS = { rejectLabel: 'dialog.cancel', lookInLabel: 'dialog.lookIn', fileNameLabel: 'dialog.fileName', fileTypeLabel: 'dialog.fileType' };
+
+export function dialogTexts(command) {
+  const keys = { ...COMMON_WORDS, ...DIALOG_WORDS[command] };
+  return Object.fromEntries(Object.entries(keys).map(([member, key]) => [member, t(key)]));
+}
+
 // `members` go with the request (saveFileDialog takes a suggested "fileName").
 export async function askForFile(command, members = {}) {
   const busy = document.getElementById('busy');
@@ -22,7 +35,7 @@ export async function askForFile(command, members = {}) {
   const back = () => { busy.hidden = true; };
   const armed = setTimeout(() => BACK_EVENTS.forEach((name) => window.addEventListener(name, back, { capture: true, once: true })), OPEN_DELAY_MS);
   try {
-    return await request(command, members, { timeoutMs: 0 });
+    return await request(command, { ...dialogTexts(command), ...members }, { timeoutMs: 0 });
   } catch (error) {
     if (error.kind === 'cancelled') return '';
     throw error;

@@ -6,7 +6,7 @@ import { request } from '../bridge.js';
 import { write, SETTINGS_FILE } from '../saving.js';
 import { state, emit, listen } from '../state.js';
 import { t, onLanguageChange, setLanguage, languageFor, languageName, htmlLang, LANGUAGES } from '../i18n.js';
-import { el, card, field, replaceChildren, toast, reportError } from '../ui.js';
+import { el, card, field, replaceChildren, toast, reportError, onChoose } from '../ui.js';
 import { desktop, TOGGLE_COMMAND } from '../desktop.js';
 import { externalControlCard } from './externalcontrolcard.js';
 import { mouseCard, loadMouseSettings } from './mousesettings.js';
@@ -103,11 +103,13 @@ function confCards() {
   const language = el('select', { id: 'setting-language' }, LANGUAGES.map(({ code, name }) => el('option', {
     value: code, selected: languageFor(c.language) === code, lang: htmlLang(code), translate: 'no',
   }, name)));
-  language.addEventListener('change', () => setConf('language', language.value).then(() => showLanguage(language.value)).catch(reportError));
+  // Both lists write when the choice is committed (Enter, a pick, leaving the list), never on
+  // each arrow press: every write of the settings file keeps a copy and tells the tray.
+  onChoose(language, (code) => setConf('language', code).then(() => showLanguage(code)).catch(reportError));
   const closeFunc = el('select', { id: 'setting-close' },
     el('option', { value: 'hide', selected: c.closeFunc !== 'closeapp' }, t(desktop.closesToTray ? 'settings.close.hide' : 'desktop.closeMinimises')),
     el('option', { value: 'closeapp', selected: c.closeFunc === 'closeapp' }, t('settings.close.quit')));
-  closeFunc.addEventListener('change', () => setConf('closeFunc', closeFunc.value).catch(reportError));
+  onChoose(closeFunc, (value) => setConf('closeFunc', value).catch(reportError));
   const autoStart = el('input', { type: 'checkbox', role: 'switch', id: 'setting-autostart', checked: c.autoStart === 'true' });
   autoStart.addEventListener('change', () => setConf('autoStart', autoStart.checked ? 'true' : 'false').catch(reportError));
   return [
