@@ -1,0 +1,4 @@
+export default {
+  'nav.keys': 'x',
+  'nav.lacking': 'x',
+};
