@@ -19,6 +19,7 @@
 #include "update/firmwarerecovery.h"
 #include "update/packagesignature.h"
 #include "update/updatecheck.h"
+#include "update/updateservice.h"
 #include "update/updatetexts.h"
 
 #include <QFile>
@@ -75,8 +76,8 @@ cefApplication::~cefApplication()
 {
     delete singleInstance_;
     singleInstance_ = nullptr;
-    delete updateCheck_;
-    updateCheck_ = nullptr;
+    delete updates_;
+    updates_ = nullptr;
     delete updateHost_;
     updateHost_ = nullptr;
     delete mainWindow_;
@@ -248,25 +249,15 @@ QString cefApplication::updateServiceUrl() const
 
 void cefApplication::checkUpdate(bool manual)
 {
-    // A new check would take the running flash's dialog with it.
-    if (FirmwareFlasher::isFlashing()) {
-        CEF_LOG_INFO("Update Info: no check while the keyboard's firmware is written");
-        return;
-    }
-    // A program without an update key (packed with --no-updates) could verify nothing: it
-    // never asks.
-    if (!PackageSignature(PackageSignature::readKeyFile()).hasKey()) {
-        CEF_LOG_INFO("Update Info: no update key, updates are off");
-        return;
-    }
-    const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
-    delete updateCheck_;
     if (!updateHost_)
         updateHost_ = new ApplicationUpdateHost(*this);
-    updateCheck_ = new UpdateCheck(*updateHost_, this);
-    connect(updateCheck_, &UpdateCheck::closeApp, this, &cefApplication::on_closeApp);
-    updateCheck_->doCheckUpdate(updateServiceUrl(), first.DeviceID, first.Version,
-                                confValue(QStringLiteral("version")), manual);
+    if (!updates_) {
+        updates_ = new UpdateService(*updateHost_, this);
+        connect(updates_, &UpdateService::closeApp, this, &cefApplication::on_closeApp);
+    }
+    const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
+    updates_->check(updateServiceUrl(), first.DeviceID, first.Version,
+                    confValue(QStringLiteral("version")), manual);
 }
 
 // A message beside the tray icon; it stays about ten seconds. Without a tray host nothing
@@ -289,12 +280,10 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
 {
     if (!devices_ || !FirmwareRecovery::isNeeded(devices_->entryPoints(), !deviceTable_.isEmpty()))
         return;
-    FirmwareRecovery::recover(devices_->entryPoints(), PackageSignature::readKeyFile(),
-                              [this](const QString& title, const QString& text) {
-                                  showTrayMessage(title, text);
-                              },
-                              {}, confValue(QStringLiteral("language")));
-    refreshDevices();
+    FirmwareRecovery::recover(
+        devices_->entryPoints(), PackageSignature::readKeyFile(),
+        [this](const QString& title, const QString& text) { showTrayMessage(title, text); },
+        [this](bool) { refreshDevices(); }, {}, confValue(QStringLiteral("language")));
 }
 
 bool cefApplication::refuseExitWhileFlashing()

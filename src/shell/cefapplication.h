@@ -14,7 +14,7 @@ class devices_handler;
 class CommandLineService;
 class ExternalLighting;
 class SingleInstance;
-class UpdateCheck;
+class UpdateService;
 class velk;
 
 class cefApplication : public QApplication {
@@ -27,9 +27,9 @@ public:
     void createMainWindow();
     void refreshDevices();
     // Asks the update service for new packages; a manual check also tells when there are
-    // none. Replaces (and so stops) any earlier check with its dialog.
+    // none. Replaces (and so stops) any earlier check with its dialog, unless the keyboard is
+    // being written or a page package installed (UpdateService).
     void checkUpdate(bool manual);
-    UpdateCheck* updateCheck() const { return updateCheck_; }
     // The update service address: the "updateUrl" setting, or defaultUpdateUrl.
     QString updateServiceUrl() const;
     static const char* const defaultUpdateUrl;
@@ -82,7 +82,7 @@ private:
     ExternalLighting* externalLighting_ = nullptr; // the running copy only
     CommandLineService* commandLineService_ = nullptr;
     ApplicationUpdateHost* updateHost_ = nullptr;
-    UpdateCheck* updateCheck_ = nullptr;
+    UpdateService* updates_ = nullptr;
     bool startHidden_ = false;
     bool togglePopup_ = false;
     bool closing_ = false; // the quit waits for the user to see that documents were not saved
