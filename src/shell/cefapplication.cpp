@@ -9,16 +9,15 @@
 #include "platform/executablename.h"
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
-#include "shell/applicationupdatehost.h"
 #include "shell/documentnotices.h"
 #include "shell/commandlineservice.h"
 #include "shell/externallighting.h"
+#include "shell/pagecommands.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
 #include "tray/systemtray.h"
 #include "update/firmwarerecovery.h"
 #include "update/packagesignature.h"
-#include "update/updatecheck.h"
 #include "update/updateservice.h"
 #include "update/updatetexts.h"
 
@@ -78,8 +77,6 @@ cefApplication::~cefApplication()
     singleInstance_ = nullptr;
     delete updates_;
     updates_ = nullptr;
-    delete updateHost_;
-    updateHost_ = nullptr;
     delete mainWindow_;
     mainWindow_ = nullptr;
     delete externalLighting_; // reads and writes the keyboards through devices_
@@ -131,6 +128,49 @@ bool cefApplication::writeConfText()
     return outcome.ok();
 }
 
+bool cefApplication::replaceConfText(const QString& text)
+{
+    setConfText(text);
+    return writeConfText();
+}
+
+void cefApplication::commandLineAnswered(const QString& id, const QJsonObject& answer)
+{
+    if (commandLineService_)
+        commandLineService_->pageAnswered(id, answer);
+}
+
+QRect cefApplication::mainWindowGeometry() const
+{
+    return mainWindow_ ? mainWindow_->geometry() : QRect();
+}
+
+QString cefApplication::firstHardwareId() const
+{
+    return deviceTable_.isEmpty() ? QString() : deviceTable_.first().HardwareID;
+}
+
+QString cefApplication::firstFirmwareVersion() const
+{
+    return deviceTable_.isEmpty() ? QString() : deviceTable_.first().Version;
+}
+
+const LibdcEntryPoints* cefApplication::deviceEntryPoints() const
+{
+    return devices_ ? &devices_->entryPoints() : nullptr;
+}
+
+QByteArray cefApplication::packageKey() const
+{
+    return PackageSignature::readKeyFile();
+}
+
+void cefApplication::pagePackageInstalled()
+{
+    if (mainWindow_)
+        mainWindow_->reloadPage();
+}
+
 void cefApplication::refreshDevices()
 {
     deviceTable_.clear();
@@ -166,7 +206,7 @@ void cefApplication::startShell()
                           platform::executableFileName(QStringLiteral("CrashReporter")));
     appInstance = this;
     // A logout or `kill` ends the program like its own Exit: documents written, updater started.
-    platform::watchTerminationRequests(this, [this] { on_closeApp(); });
+    platform::watchTerminationRequests(this, [this] { closeProgram(); });
 
     singleInstance_ = new SingleInstance(this);
     if (togglePopup_)
@@ -209,7 +249,9 @@ void cefApplication::showMainWindowOnRequest()
 
 void cefApplication::createMainWindow()
 {
-    mainWindow_ = new velk();
+    mainWindow_ = new velk(this);
+    pageCommands_ = new PageCommands(*mainWindow_, this, mainWindow_);
+    connect(mainWindow_, &velk::quitRequested, this, &cefApplication::closeProgram);
     if (auto handler = ClientHandler::instance())
         handler->SetMainHwnd(mainWindow_->winId());
     mainWindow_->setupTray();
@@ -249,11 +291,9 @@ QString cefApplication::updateServiceUrl() const
 
 void cefApplication::checkUpdate(bool manual)
 {
-    if (!updateHost_)
-        updateHost_ = new ApplicationUpdateHost(*this);
     if (!updates_) {
-        updates_ = new UpdateService(*updateHost_, this);
-        connect(updates_, &UpdateService::closeApp, this, &cefApplication::on_closeApp);
+        updates_ = new UpdateService(*this, this);
+        connect(updates_, &UpdateService::closeApp, this, &cefApplication::closeProgram);
     }
     const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
     updates_->check(updateServiceUrl(), first.DeviceID, first.Version,
@@ -300,7 +340,7 @@ bool cefApplication::refuseExitWhileFlashing()
     return true;
 }
 
-void cefApplication::on_closeApp()
+void cefApplication::closeProgram()
 {
     if (closing_ || refuseExitWhileFlashing())
         return;
