@@ -93,31 +93,30 @@ void PagePackageInstaller::install(Finished finished)
     checkNextDestination();
 }
 
-// A file in use stops everything before the first change.
+// A file in use stops everything before the first change. Files that need no wait are done
+// in one loop; a file that does is taken up again once its tries have ended.
 void PagePackageInstaller::checkNextDestination()
 {
-    if (next == copies.size()) {
-        backUpAndMakeFolders();
+    for (; next < copies.size(); ++next) {
+        const QString destination = copies.at(next).destination;
+        const Attempt replaceable = [destination] {
+            return !QFileInfo(destination).isFile() || platform::canBeReplaced(destination);
+        };
+        if (replaceable())
+            continue;
+        retryLater(replaceable, destination, 1, [this, destination](bool ready) {
+            if (!ready) {
+                fail({UpdateFailure::Reason::FileLocked, QDir::toNativeSeparators(destination),
+                      QString()},
+                     QStringLiteral("'%1' is in use").arg(destination));
+                return;
+            }
+            ++next;
+            checkNextDestination();
+        });
         return;
     }
-    const QString destination = copies.at(next).destination;
-    // Nothing to wait for when there is no file to replace.
-    if (!QFileInfo(destination).isFile()) {
-        ++next;
-        checkNextDestination();
-        return;
-    }
-    tryInRounds([destination] { return platform::canBeReplaced(destination); }, destination, 0,
-                [this, destination](bool replaceable) {
-                    if (!replaceable) {
-                        fail({UpdateFailure::Reason::FileLocked,
-                              QDir::toNativeSeparators(destination), QString()},
-                             QStringLiteral("'%1' is in use").arg(destination));
-                        return;
-                    }
-                    ++next;
-                    checkNextDestination();
-                });
+    backUpAndMakeFolders();
 }
 
 void PagePackageInstaller::backUpAndMakeFolders()
@@ -136,25 +135,25 @@ void PagePackageInstaller::backUpAndMakeFolders()
 
 void PagePackageInstaller::copyNextFile()
 {
-    if (next == copies.size()) {
-        succeed();
-        return;
-    }
-    const Copy copy = copies.at(next);
-    tryInRounds(
-        [copy] {
+    for (; next < copies.size(); ++next) {
+        const Copy copy = copies.at(next);
+        const Attempt copied = [copy] {
             return platform::copyFileReplacing(copy.source, copy.destination)
                    == platform::CopyResult::Copied;
-        },
-        copy.destination, 0,
-        [this, copy](bool copied) {
-            if (!copied) {
+        };
+        if (copied())
+            continue;
+        retryLater(copied, copy.destination, 1, [this, copy](bool done) {
+            if (!done) {
                 fail(QStringLiteral("'%1' was not replaced").arg(copy.destination));
                 return;
             }
             ++next;
             copyNextFile();
         });
+        return;
+    }
+    succeed();
 }
 
 void PagePackageInstaller::succeed()
@@ -254,33 +253,33 @@ bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)
     return true;
 }
 
-// A failed try is followed by a pause; after every 30 the user is asked. A file is replaced by
-// writing a new file beside it and renaming that over it, so the check before any change asks
-// exactly that (platform::canBeReplaced): its folder takes a new file and a rename, and the
-// system does not protect the file itself; its own mode does not matter.
-void PagePackageInstaller::tryInRounds(const Attempt& attempt, const QString& destination,
-                                       int tried, const std::function<void(bool)>& then)
+// Every failed try is followed by a pause; after the 30th of a round the user is asked, and
+// Retry starts a new round at once. A file is replaced by writing a new file beside it and
+// renaming that over it, so the check before any change asks exactly that
+// (platform::canBeReplaced): its folder takes a new file and a rename, and the system does not
+// protect the file itself; its own mode does not matter.
+void PagePackageInstaller::retryLater(const Attempt& attempt, const QString& destination,
+                                      int failedTries, const std::function<void(bool)>& then)
 {
-    if (attempt()) {
-        then(true);
-        return;
-    }
-    if (tried + 1 < triesPerRound) {
-        pause(pauseMs, [this, attempt, destination, tried, then] {
-            tryInRounds(attempt, destination, tried + 1, then);
-        });
-        return;
-    }
-    pause(pauseMs, [this, attempt, destination, then] {
+    pause(pauseMs, [this, attempt, destination, failedTries, then] {
+        if (failedTries < triesPerRound) {
+            if (attempt())
+                then(true);
+            else
+                retryLater(attempt, destination, failedTries + 1, then);
+            return;
+        }
         CEF_LOG_INFO(QStringLiteral("Update Error: '%1' is not accessible").arg(destination));
         QPointer<PagePackageInstaller> self(this);
         askRetry(destination, [self, attempt, destination, then](bool retry) {
             if (!self)
                 return;
-            if (retry)
-                self->tryInRounds(attempt, destination, 0, then);
-            else
+            if (!retry)
                 then(false);
+            else if (attempt())
+                then(true);
+            else
+                self->retryLater(attempt, destination, 1, then);
         });
     });
 }

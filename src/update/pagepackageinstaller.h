@@ -85,10 +85,10 @@ private:
     void backUpAndMakeFolders();
     void copyNextFile();
     bool backUpProfiles(const QList<Copy>& copies);
-    // Runs attempt until it works, in rounds of 30 tries 100 ms apart with the question after
-    // each round; then(false) when the user cancels.
-    void tryInRounds(const Attempt& attempt, const QString& destination, int tried,
-                     const std::function<void(bool)>& then);
+    // After failedTries failed tries of attempt: the pause, then the next try or, after every
+    // 30, the question; then(true) once it worked, then(false) when the user cancelled.
+    void retryLater(const Attempt& attempt, const QString& destination, int failedTries,
+                    const std::function<void(bool)>& then);
     void fail(const QString& reason);
     void fail(const UpdateFailure& failure, const QString& reason);
     void succeed();
