@@ -56,6 +56,7 @@ bool quitWasRequested()
 cefApplication::cefApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     loadClientConf();
+    nativeLanguage_.select(confValue(QStringLiteral("language")));
     devices_ = new devices_handler(this);
     connect(devices_, &devices_handler::refreshRequested, this, &cefApplication::refreshDevices);
     connect(devices_, &devices_handler::devicesChanged, this, [](int value) {
@@ -114,6 +115,9 @@ bool cefApplication::setConfValue(const QString& name, const QString& value)
 {
     if (!configuration_.setValue(name, value))
         return false;
+    // The native texts follow at once, as the page's do.
+    if (name == QLatin1String("language"))
+        nativeLanguage_.select(value);
     if (externalLighting_ && name.startsWith(QLatin1String("openrgb")))
         externalLighting_->applySettings(configuration_.values());
     return true;
@@ -323,15 +327,14 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
     FirmwareRecovery::recover(
         devices_->entryPoints(), PackageSignature::readKeyFile(),
         [this](const QString& title, const QString& text) { showTrayMessage(title, text); },
-        [this](bool) { refreshDevices(); }, {}, confValue(QStringLiteral("language")));
+        [this](bool) { refreshDevices(); });
 }
 
 bool cefApplication::refuseExitWhileFlashing()
 {
     if (!FirmwareFlasher::isFlashing())
         return false;
-    const QString text =
-        UpdateTexts(confValue(QStringLiteral("language"))).text(UpdateTexts::ExitRefused);
+    const QString text = UpdateTexts().text(UpdateTexts::ExitRefused);
     CEF_LOG_INFO(QStringLiteral("Application Info: exit refused while flashing"));
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text);
     box->setObjectName(QStringLiteral("exitRefusedBox"));

@@ -6,6 +6,7 @@
 // window and the page commands (ApplicationServices) and the update code (UpdateHost).
 
 #include "device/deviceentry.h"
+#include "language/nativelanguage.h"
 #include "shell/applicationservices.h"
 #include "shell/clientconfiguration.h"
 #include "update/updatehost.h"
@@ -95,6 +96,7 @@ private:
 
     QMap<QString, DeviceEntry> deviceTable_;
     ClientConfiguration configuration_;
+    NativeLanguage nativeLanguage_;  // the native texts in the "language" setting's language
     velk* mainWindow_ = nullptr;
     devices_handler* devices_ = nullptr;
     SingleInstance* singleInstance_ = nullptr;

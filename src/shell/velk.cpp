@@ -15,7 +15,6 @@
 #include "shell/programpage.h"
 #include "shell/windowedges.h"
 #include "tray/systemtray.h"
-#include "update/updatetexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +24,6 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QResizeEvent>
-#include <iterator>
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
 
@@ -216,48 +214,17 @@ void velk::reloadPage()
     reload_currentPage();
 }
 
-namespace {
-
-// The tray message after documents could not be written at exit, in the languages of the tray,
-// the page and the update dialog (the same order as the update dialog's texts).
-QString unsavedNoticeText(int language, const QStringList& kept)
-{
-    static const char* const nothingKept[] = {
-        "Your profile changes could not be saved.",
-        "无法保存配置的更改。",
-        "無法儲存設定檔的變更。",
-        "Ihre Profiländerungen konnten nicht gespeichert werden.",
-        "プロファイルの変更を保存できませんでした。",
-        "Не удалось сохранить изменения профилей.",
-        "프로필 변경 내용을 저장하지 못했습니다.",
-    };
-    static const char* const keptAside[] = {
-        "Your profile changes (%1) could not be saved. They were kept aside; the program offers "
-        "them when it starts again.",
-        "无法保存配置的更改（%1）。更改已另存，下次启动时可恢复。",
-        "無法儲存設定檔的變更（%1）。變更已另外保存，下次啟動時可以還原。",
-        "Ihre Profiländerungen (%1) konnten nicht gespeichert werden. Sie wurden gesondert "
-        "aufbewahrt; das Programm bietet sie beim nächsten Start an.",
-        "プロファイルの変更（%1）を保存できませんでした。変更は別に保管され、次回の起動時に復元できます。",
-        "Не удалось сохранить изменения профилей (%1). Они сохранены отдельно; программа "
-        "предложит их при следующем запуске.",
-        "프로필 변경 내용(%1)을 저장하지 못했습니다. 변경 내용은 따로 보관되었으며 다음 실행 시 복원할 수 있습니다.",
-    };
-    const int index = language >= 0 && language < int(std::size(nothingKept)) ? language : 0;
-    if (kept.isEmpty())
-        return QString::fromUtf8(nothingKept[index]);
-    return QString::fromUtf8(keptAside[index]).arg(kept.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
 bool velk::writeOutAtExit()
 {
     const QStringList kept = documents_.writeOut();
     if (documents_.modified().isEmpty())
         return true;
-    const QString language = settings().value(QStringLiteral("language"));
-    unsavedNotice_ = unsavedNoticeText(UpdateTexts::languageIndex(language), kept);
+    // The tray message after documents could not be written at exit.
+    unsavedNotice_ = kept.isEmpty()
+                         ? tr("Your profile changes could not be saved.")
+                         : tr("Your profile changes (%1) could not be saved. They were kept aside; "
+                              "the program offers them when it starts again.")
+                               .arg(kept.join(QStringLiteral(", ")));
     return false;
 }
 
@@ -354,10 +321,6 @@ void velk::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::Trigger:
         setWindowState(Qt::WindowActive);
         show();
-        break;
-    case QSystemTrayIcon::Context:
-        if (tray_ && application_)
-            tray_->retranslate(application_->confValue(QStringLiteral("language")));
         break;
     default:
         break;

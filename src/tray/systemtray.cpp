@@ -1,28 +1,9 @@
 #include "systemtray.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QWidget>
-
-namespace {
-
-struct Translation {
-    QStringList codes;
-    const char* open; // UTF-8
-    const char* exit;
-};
-
-// German, Russian and Korean use the words of a menu ("open", "quit"), not of a door.
-const Translation kTranslations[] = {
-    {{"zh"}, "打开", "关闭"},
-    {{"zh-TW", "zh-HK"}, "打開", "關閉"},
-    {{"de-DE"}, "Öffnen", "Beenden"},
-    {{"ja"}, "オープン", "クローズ"},
-    {{"ru"}, "Открыть", "Выход"},
-    {{"ko"}, "열기", "종료"},
-};
-
-} // namespace
 
 SystemTray::SystemTray(QWidget* parent) : QSystemTrayIcon(parent)
 {
@@ -30,8 +11,9 @@ SystemTray::SystemTray(QWidget* parent) : QSystemTrayIcon(parent)
     trayMenu = new QMenu(parent);
     setContextMenu(trayMenu);
     setVisible(true);
-    openAction = new QAction(QStringLiteral("Open"), this);
-    exitAction = new QAction(QStringLiteral("Exit"), this);
+    openAction = new QAction(this);
+    exitAction = new QAction(this);
+    retranslate();
     trayMenu->addAction(openAction);
     trayMenu->addSeparator();
     trayMenu->addAction(exitAction);
@@ -47,22 +29,20 @@ SystemTray::~SystemTray()
     delete exitAction;
 }
 
-SystemTray::MenuTexts SystemTray::menuTexts(const QString& languageCode)
+// The main window hands QEvent::LanguageChange on to its children, the tray among them.
+bool SystemTray::event(QEvent* event)
 {
-    for (const Translation& translation : kTranslations) {
-        if (translation.codes.contains(languageCode))
-            return {QString::fromUtf8(translation.open), QString::fromUtf8(translation.exit)};
-    }
-    return {QStringLiteral("Open"), QStringLiteral("Exit")};
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QSystemTrayIcon::event(event);
 }
 
-void SystemTray::retranslate(const QString& languageCode)
+void SystemTray::retranslate()
 {
-    if (languageCode.isEmpty())
-        return;
-    const MenuTexts texts = menuTexts(languageCode);
-    openAction->setText(texts.open);
-    exitAction->setText(texts.exit);
+    //: Tray menu entry that shows the main window: a menu's word, not a door's.
+    openAction->setText(tr("Open"));
+    //: Tray menu entry that ends the program: a menu's word ("quit"), not a door's.
+    exitAction->setText(tr("Exit"));
 }
 
 void SystemTray::doshowWidget()

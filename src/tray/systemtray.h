@@ -1,7 +1,7 @@
 #pragma once
 // The tray icon, visible while the program runs, also with the main window hidden. Its context
-// menu has two entries: Open shows the main window, Exit ends the program. Their texts follow
-// the language code the main window hands to retranslate().
+// menu has two entries: Open shows the main window, Exit ends the program. Their texts are the
+// installed translator's (NativeLanguage) and change with it.
 
 #include <QSystemTrayIcon>
 
@@ -11,20 +11,9 @@ class QMenu;
 class SystemTray : public QSystemTrayIcon {
     Q_OBJECT
 public:
-    struct MenuTexts {
-        QString open;
-        QString exit;
-    };
-
     // parent: the main window, which also parents the menu.
     explicit SystemTray(QWidget* parent);
     ~SystemTray() override;
-
-    // The entries' texts for a language code, compared exactly; "Open" and "Exit" for codes
-    // without a translation.
-    static MenuTexts menuTexts(const QString& languageCode);
-    // Sets the entries' texts; an empty code changes nothing.
-    void retranslate(const QString& languageCode);
 
     QMenu* menu() const { return trayMenu; }
     QAction* openEntry() const { return openAction; }
@@ -38,7 +27,12 @@ public slots:
     void doshowWidget();
     void docloseApp();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void retranslate();
+
     QMenu* trayMenu = nullptr;
     QAction* openAction = nullptr;
     QAction* exitAction = nullptr;

@@ -16,9 +16,9 @@ namespace FirmwareRecovery {
 
 namespace {
 
-void tellOutcome(const Tell& tell, bool verified, const QString& languageCode)
+void tellOutcome(const Tell& tell, bool verified)
 {
-    const UpdateTexts texts(languageCode);
+    const UpdateTexts texts;
     tell(QStringLiteral("ZQA300"),
          texts.text(verified ? UpdateTexts::Recovered : UpdateTexts::RecoveryFailed));
 }
@@ -53,15 +53,14 @@ bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
 }
 
 void recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             std::function<void(bool recovered)> done, FirmwareFlasher::Wait wait,
-             const QString& languageCode)
+             std::function<void(bool recovered)> done, FirmwareFlasher::Wait wait)
 {
     CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
                  "firmware again");
     QString imagePath;
     QString version;
     if (!unpackKeptPackage(publicKeyPem, &imagePath, &version)) {
-        tellOutcome(tell, false, languageCode);
+        tellOutcome(tell, false);
         if (done)
             done(false);
         return;
@@ -80,7 +79,7 @@ void recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
             && !VersionRecord(QCoreApplication::applicationDirPath())
                     .setVersion(QStringLiteral("firmware"), version, &error))
             CEF_LOG_INFO(QStringLiteral("Firmware: ") + error);
-        tellOutcome(tell, verified, languageCode);
+        tellOutcome(tell, verified);
         if (done)
             done(verified);
     });

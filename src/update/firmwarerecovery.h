@@ -22,9 +22,8 @@ bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent);
 // Verifies the kept package with publicKeyPem and writes its image again; done(true) once the
 // keyboard verified and started it. The writing goes on in the event loop's turns (wait:
 // the flasher's pauses, timers when empty). A package that fails verification is never
-// written. The message goes out in the client's language (languageCode, English when empty).
+// written. The message goes out in the language of the native texts (NativeLanguage).
 void recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             std::function<void(bool recovered)> done, FirmwareFlasher::Wait wait = {},
-             const QString& languageCode = QString());
+             std::function<void(bool recovered)> done, FirmwareFlasher::Wait wait = {});
 
 } // namespace FirmwareRecovery

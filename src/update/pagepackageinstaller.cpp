@@ -26,8 +26,9 @@ void PagePackageInstaller::askUser(const QString& destination,
                                    std::function<void(bool retry)> answer)
 {
     platform::askRetryCancelLater(
-        QStringLiteral("Update error!"),
-        QStringLiteral("Failed to update velk :(\n%1 is not accessible.")
+        QCoreApplication::translate("PagePackageInstaller", "Update error!"),
+        QCoreApplication::translate("PagePackageInstaller",
+                                    "Failed to update velk :(\n%1 is not accessible.")
             .arg(QDir::toNativeSeparators(destination)),
         std::move(answer));
 }

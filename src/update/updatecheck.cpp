@@ -80,7 +80,7 @@ void UpdateCheck::handle_doCheckUpdate(HttpRequestWorker* finished)
     if (finished != worker)
         return;  // a request given up on (no answer in time) that answered after all
     answerTimer.stop();
-    const UpdateTexts texts(host.confValue(QStringLiteral("language")));
+    const UpdateTexts texts;
     if (finished->errorType != QNetworkReply::NoError) {
         CEF_LOG_INFO(QStringLiteral("Error: ") + finished->errorString
                      + QString::fromUtf8(finished->response));
@@ -129,7 +129,7 @@ void UpdateCheck::noAnswer()
         worker->deleteLater();  // ends the request
         worker = nullptr;
     }
-    const UpdateTexts texts(host.confValue(QStringLiteral("language")));
+    const UpdateTexts texts;
     showFailure(texts.text(UpdateTexts::CheckNoAnswer).arg((answerTimeout.load() + 999) / 1000));
 }
 

@@ -47,8 +47,7 @@ QFrame* emptyPage(const char* name, QWidget* parent)
 } // namespace
 
 updateDlg::updateDlg(UpdateHost& host, QWidget* parent)
-    : QDialog(parent), updateRun(new UpdateRun(host, this)),
-      texts(host.confValue(QStringLiteral("language")))
+    : QDialog(parent), updateRun(new UpdateRun(host, this))
 {
     buildWidgets();
     connect(updateRun, &UpdateRun::changed, this, &updateDlg::showRunState);
@@ -92,6 +91,7 @@ QFrame* updateDlg::buildFirstPage()
 {
     QFrame* pageFirst = emptyPage("pageFirst", stack);
     lb_text = placed(new QLabel(texts.text(UpdateTexts::Offer), pageFirst), "lb_text", 110, 70);
+    fitOfferText();
     cancelButton = placed(new QPushButton(texts.text(UpdateTexts::Cancel), pageFirst),
                           "cancelButton", 180, 190);
     uninstallButton = placed(new QPushButton(texts.text(UpdateTexts::Update), pageFirst),
@@ -273,7 +273,7 @@ void updateDlg::offerRestart()
 {
     restartOffered = true;
     lb_text->setText(texts.text(UpdateTexts::RestartOffer));
-    lb_text->adjustSize();
+    fitOfferText();
     uninstallButton->setText(texts.text(UpdateTexts::RestartNow));
     stack->setCurrentIndex(0);
 }
@@ -300,6 +300,8 @@ void updateDlg::showFlashing()
 void updateDlg::showFlashProgress(int written, int total, int secondsLeft)
 {
     flashTotal = total;
+    flashWritten = written;
+    flashSecondsLeft = secondsLeft;
     pb_install->setRange(0, 100);
     pb_install->setValue(FlashEstimate::percent(written, total));
     const QString progress = texts.text(UpdateTexts::FlashProgress)
@@ -308,6 +310,63 @@ void updateDlg::showFlashProgress(int written, int total, int secondsLeft)
                                  .arg(FlashEstimate::percent(written, total))
                                  .arg(secondsLeft < 0 ? QStringLiteral("?") : QString::number(secondsLeft));
     lb_install->setText(texts.firmwareText(updateRun->flashText()) + QLatin1Char('\n') + progress);
+}
+
+// The language setting changed (a new translator was installed): every text on view is set
+// again in the new language. A check's failure keeps the words it was given.
+void updateDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void updateDlg::retranslate()
+{
+    setWindowTitle(texts.text(UpdateTexts::Title));
+    lb_text->setText(texts.text(restartOffered ? UpdateTexts::RestartOffer : UpdateTexts::Offer));
+    cancelButton->setText(texts.text(UpdateTexts::Cancel));
+    uninstallButton->setText(
+        texts.text(restartOffered ? UpdateTexts::RestartNow : UpdateTexts::Update));
+    retryButton->setText(texts.text(UpdateTexts::Retry));
+    closeButton->setText(texts.text(UpdateTexts::Close));
+    checkRetryButton->setText(texts.text(UpdateTexts::Retry));
+    pb_ok->setText(texts.text(checkPending ? UpdateTexts::Close : UpdateTexts::Confirm));
+    if (!checkPending)
+        lb_info->setText(texts.text(UpdateTexts::Latest));
+    else if (!checkRetryButton->isEnabled())
+        lb_info->setText(texts.text(UpdateTexts::Checking));
+    fitOfferText();
+    if (updateRun->flashing()) {
+        showFlashing();
+        if (flashTotal > 0)
+            showFlashProgress(flashWritten, flashTotal, flashSecondsLeft);
+    } else if (stack->currentIndex() == 1) {
+        showRunState();
+    } else {
+        lb_install->setText(texts.text(UpdateTexts::Downloading));
+    }
+}
+
+// The offer's words begin at x 110 as designed. Longer ones (German, Russian) would run off
+// the page there: they are centred, and wrap when even the page's width is too small.
+void updateDlg::fitOfferText()
+{
+    constexpr int designedX = 110, y = 70, margin = 10;
+    const int pageWidth = stack->width();
+    lb_text->setWordWrap(false);
+    lb_text->adjustSize();
+    const int width = lb_text->width();
+    if (width <= pageWidth - designedX - margin) {
+        lb_text->move(designedX, y);
+    } else if (width <= pageWidth - 2 * margin) {
+        lb_text->move((pageWidth - width) / 2, y);
+    } else {
+        lb_text->setWordWrap(true);
+        const int wrapped = pageWidth - 2 * margin;
+        lb_text->resize(wrapped, lb_text->heightForWidth(wrapped));
+        lb_text->move(margin, y);
+    }
 }
 
 void updateDlg::paintEvent(QPaintEvent*)

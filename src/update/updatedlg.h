@@ -2,7 +2,7 @@
 // The frameless, modal update dialog. Page 0 offers the update (later the restart), page 1
 // shows the run's progress and outcome, page 2 tells that the client is up to date. The
 // update itself (downloads, installation, flashing, version record) is the UpdateRun's; the
-// dialog shows its states in the client's language: every failure with its reason and the
+// dialog shows its states in the client's language (and follows a change of it at once): every failure with its reason and the
 // buttons Retry and Close, "Update Complete" only when every offered kind is installed. While
 // the keyboard's firmware is written the dialog is shown and cannot be closed.
 #include "update/updatetexts.h"
@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildWidgets();
@@ -68,6 +69,8 @@ private:
     void showFlashing();
     void on_checkRetryButton_clicked();
     void showFlashProgress(int written, int total, int secondsLeft);
+    void retranslate();
+    void fitOfferText();
 
     UpdateRun* updateRun;
     UpdateTexts texts;
@@ -76,6 +79,8 @@ private:
     bool restartOffered = false;
     bool checkPending = false;
     int flashTotal = 0;  // blocks of the firmware being written; 0 before the first report
+    int flashWritten = 0;
+    int flashSecondsLeft = -1;
 
     QPushButton* btn_closeSetuper = nullptr;
     QStackedWidget* stack = nullptr;

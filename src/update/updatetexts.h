@@ -1,8 +1,7 @@
 #pragma once
-// The update dialog's texts in the client's language (the "language" setting of conf.xml):
-// English, Simplified Chinese ("zh"), Traditional Chinese ("zh-TW", "zh-HK"), German
-// ("de-DE"), Japanese ("ja"), Russian ("ru") and Korean ("ko"), the languages of the page and
-// of the tray menu; any other code reads English.
+// The texts of updates (the update dialog, its tray messages, the exit refused during a flash)
+// by what they say. Each is an English source text translated by the installed translator
+// (NativeLanguage), so it reads in the client's language at the moment it is asked for.
 #include "update/updatefailure.h"
 
 #include <QString>
@@ -46,19 +45,14 @@ public:
         IdCount
     };
 
-    explicit UpdateTexts(const QString& languageCode);
-
+    // The text in the language installed now.
     QString text(Id id) const;
+    // The English source of a text (what the translations are looked up by).
+    static const char* source(Id id);
     // "<kind> update failed: <why>" for a kind ("client", "html", "firmware").
     QString failure(const QString& kind, const UpdateFailure& failure) const;
     // Why, without the kind.
     QString reason(const UpdateFailure& failure) const;
     // The flashing sequence's own texts (FirmwareFlasher) in this language.
     QString firmwareText(const QString& flasherText) const;
-
-    // Index of a language code in the tables: 0 for English and unknown codes.
-    static int languageIndex(const QString& languageCode);
-
-private:
-    int language;
 };

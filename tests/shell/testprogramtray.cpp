@@ -1,7 +1,7 @@
 // The tray icon of the running program in a real tray host (trayer) on the test's display:
 // the icon is embedded, clicks and the menu's Open show the hidden window, the menu's texts
-// follow the "language" setting from the first right click on, and Exit writes the changed
-// documents and ends the program while the window is hidden.
+// (and an open update dialog's) follow the "language" setting at once, and Exit writes the
+// changed documents and ends the program while the window is hidden.
 
 #include "commandprogram.h"
 #include "x11windows.h"
@@ -107,6 +107,59 @@ private slots:
         QVERIFY(rightClick(icon));
         QCOMPARE(capture(openMenu().id), english);
         x11windows::xdotool({"key", "Escape"});
+    }
+
+    // The page's setConf changes the language while the tray menu is open, and while the
+    // update dialog is: the menu's drawing, the dialog's title (read from the window system)
+    // and its drawing change at once; back in English both look as before. (The dialog is
+    // modal, so the menu cannot be opened while it is up.)
+    void menuAndUpdateDialogFollowTheSettingLive()
+    {
+        const QString english = QStringLiteral("ZQA300 Update");
+        const QString german = QStringLiteral("ZQA300-Aktualisierung");
+        CommandProgram program(
+            QStringLiteral("language=\"en\" updateUrl=\"http://127.0.0.1:9\""));
+        QVERIFY(program.isReady());
+        QVERIFY(program.start({QStringLiteral("-autostart")}));
+        const QRect icon = waitForIcon();
+        QVERIFY(rightClick(icon));
+        const unsigned long menu = openMenu().id;
+        const QImage englishMenu = capture(menu);
+        QVERIFY(!englishMenu.isNull());
+        QCOMPARE(program.ask(R"({"funcname":"setConf","confKey":"language","confValue":"de-DE"})"),
+                 QStringLiteral("success:modify conf sucess"));
+        QTest::qWait(500); // drawn
+        QCOMPARE(openMenu().id, menu);  // still open
+        const QImage germanMenu = capture(menu);
+        x11windows::xdotool({"key", "Escape"});
+        QVERIFY(!germanMenu.isNull());
+        QVERIFY(germanMenu != englishMenu);
+        QTRY_VERIFY_WITH_TIMEOUT(openMenu().id == 0, 10000);
+        QCOMPARE(program.ask(R"({"funcname":"setConf","confKey":"language","confValue":"en"})"),
+                 QStringLiteral("success:modify conf sucess"));
+        QVERIFY(rightClick(icon));
+        QCOMPARE(capture(openMenu().id), englishMenu);
+        x11windows::xdotool({"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(openMenu().id == 0, 10000);
+
+        // A check the user asked for, which cannot reach the service: the dialog says so.
+        QCOMPARE(program.ask(R"({"funcname":"checkUpdate"})"),
+                 QStringLiteral("success:checkUpdate success"));
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(english), 1, 15000);
+        QTest::qWait(500); // drawn
+        const QImage englishDialog = capture(x11windows::withTitle(english).first().id);
+        QVERIFY(!englishDialog.isNull());
+        QCOMPARE(program.ask(R"({"funcname":"setConf","confKey":"language","confValue":"de-DE"})"),
+                 QStringLiteral("success:modify conf sucess"));
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(german), 1, 10000);
+        QCOMPARE(x11windows::viewableCount(english), 0);
+        QTest::qWait(500); // drawn
+        QVERIFY(capture(x11windows::withTitle(german).first().id) != englishDialog);
+        QCOMPARE(program.ask(R"({"funcname":"setConf","confKey":"language","confValue":"en"})"),
+                 QStringLiteral("success:modify conf sucess"));
+        QTRY_COMPARE_WITH_TIMEOUT(x11windows::viewableCount(english), 1, 10000);
+        QTest::qWait(500); // drawn
+        QCOMPARE(capture(x11windows::withTitle(english).first().id), englishDialog);
     }
 
     void exitWritesDocumentsAndEnds()

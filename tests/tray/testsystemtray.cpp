@@ -1,8 +1,9 @@
-// The tray menu's texts by language code, compared exactly; an empty code keeps the texts;
-// the entries, in order, and what choosing them signals.
+// The tray menu's texts by language setting, compared exactly, and their change when the
+// setting changes while the menu exists; the entries, in order, and what choosing them signals.
 
 #include "zqa_test.h"
 
+#include "language/nativelanguage.h"
 #include "tray/systemtray.h"
 
 #include <QAction>
@@ -33,27 +34,40 @@ private slots:
         QTest::newRow("other letter case") << "ZH" << "Open" << "Exit";
         QTest::newRow("region of another") << "zh-CN" << "Open" << "Exit";
     }
+    // Made in the language, and switched to it from another while the menu exists.
     void textsByLanguage()
     {
         QFETCH(QString, code);
         QFETCH(QString, open);
         QFETCH(QString, exit);
+        NativeLanguage language;
+        language.select(code);
         QWidget window;
         SystemTray tray(&window);
-        tray.retranslate(code);
         QCOMPARE(tray.openEntry()->text(), open);
         QCOMPARE(tray.exitEntry()->text(), exit);
+
+        const QString other = open == QStringLiteral("Open") ? QStringLiteral("ko")
+                                                             : QStringLiteral("en");
+        QVERIFY(language.select(other));
+        QTRY_VERIFY(tray.openEntry()->text() != open);
+        QVERIFY(language.select(code));
+        QTRY_COMPARE(tray.openEntry()->text(), open);
+        QCOMPARE(tray.exitEntry()->text(), exit);
+        QCOMPARE(tray.menu()->actions().at(2)->text(), exit);
     }
 
-    void emptyCodeKeepsTheTexts()
+    // An empty setting reads English, as the page does; it no longer keeps the last language.
+    void emptySettingReadsEnglish()
     {
+        NativeLanguage language;
+        QVERIFY(language.select(QStringLiteral("ja")));
         QWidget window;
         SystemTray tray(&window);
-        QCOMPARE(tray.openEntry()->text(), QStringLiteral("Open"));
-        tray.retranslate(QStringLiteral("ja"));
-        tray.retranslate(QString());
         QCOMPARE(tray.openEntry()->text(), QStringLiteral("オープン"));
-        QCOMPARE(tray.exitEntry()->text(), QStringLiteral("クローズ"));
+        QVERIFY(language.select(QString()));
+        QTRY_COMPARE(tray.openEntry()->text(), QStringLiteral("Open"));
+        QCOMPARE(tray.exitEntry()->text(), QStringLiteral("Exit"));
     }
 
     void entriesAndTheirSignals()

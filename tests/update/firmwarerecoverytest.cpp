@@ -9,6 +9,7 @@
 #include "firmwareimage.h"
 #include "simulatorfixture.h"
 #include "testpackages.h"
+#include "language/nativelanguage.h"
 #include "update/firmwarerecovery.h"
 #include "update/updatedlg.h"
 #include "update/updaterun.h"
@@ -125,6 +126,8 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
     const LibdcEntryPoints& entries = handler.entryPoints();
     QTRY_VERIFY_WITH_TIMEOUT(FirmwareRecovery::isNeeded(entries, false), 10000);
     QStringList told;
+    NativeLanguage german;
+    QVERIFY(german.select("de-DE"));
     int ends = 0;
     bool recovered = false;
     FirmwareRecovery::recover(
@@ -133,7 +136,7 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
             ++ends;
             recovered = result;
         },
-        {}, "de-DE");
+        {});
     QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 40000);
     QVERIFY(recovered);
     QCOMPARE(ends, 1);

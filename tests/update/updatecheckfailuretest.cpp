@@ -4,6 +4,7 @@
 // The dialogs are saved as screenshots into the test output folder.
 #include "fakeupdatehost.h"
 #include "update/updatecheck.h"
+#include "language/nativelanguage.h"
 #include "update/updatedlg.h"
 #include "zqa_test.h"
 
@@ -180,6 +181,8 @@ void UpdateCheckFailureTest::speaksTheClientsLanguage()
 {
     FakeUpdateHost host;
     host.values = {{"language", "de-DE"}};
+    NativeLanguage language;
+    QVERIFY(language.select("de-DE"));
     updateDlg dialog(host);
     QCOMPARE(dialog.windowTitle(), QString("ZQA300-Aktualisierung"));
     dialog.showLatestVersionInfo();
@@ -190,6 +193,7 @@ void UpdateCheckFailureTest::speaksTheClientsLanguage()
     QCOMPARE(dialog.findChild<QPushButton*>("pb_ok")->text(), QString("Schließen"));
     FakeUpdateHost english;
     english.values = {{"language", "en"}};
+    QVERIFY(language.select("en"));
     updateDlg englishDialog(english);
     englishDialog.showLatestVersionInfo();
     QCOMPARE(englishDialog.findChild<QPushButton*>("pb_ok")->text(), QString("OK"));

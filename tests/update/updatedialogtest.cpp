@@ -4,6 +4,8 @@
 // into view/, and the dialog's texts in each of the client's languages.
 #include "fakeupdatehost.h"
 #include "testpackages.h"
+#include "language/languagerule.h"
+#include "language/nativelanguage.h"
 #include "update/updatedlg.h"
 #include "update/updaterhandoff.h"
 #include "update/updaterun.h"
@@ -11,6 +13,7 @@
 #include "updateserverprocess.h"
 #include "zqa_test.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
@@ -26,6 +29,13 @@ namespace {
 QString viewFolder()
 {
     return QCoreApplication::applicationDirPath() + "/view";
+}
+
+// What a screen reader reads for the widget.
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 const char* const confWithVersion =
@@ -50,6 +60,8 @@ private slots:
     void clientAndPageInstall();
     void speaksTheClientsLanguage_data();
     void speaksTheClientsLanguage();
+    void followsTheLanguageWhileOpen();
+    void failureFollowsTheLanguage();
 
 private:
     QJsonObject packageInfo(const QString& clientUrl, const QString& pageUrl) const;
@@ -278,20 +290,87 @@ void UpdateDialogTest::speaksTheClientsLanguage()
     QFETCH(QString, offer);
     QFETCH(QString, update);
     host.values.insert("language", language);
+    NativeLanguage nativeLanguage;
+    QVERIFY(nativeLanguage.select(language));
     updateDlg dialog(host);
     QCOMPARE(dialog.findChild<QLabel*>("lb_text")->text(), offer);
+    // Whole on the page in every language.
+    const QRect offerPlace = dialog.findChild<QLabel*>("lb_text")->geometry();
+    QVERIFY2(offerPlace.left() >= 0 && offerPlace.right() < 580,
+             qPrintable(QString("%1, %2").arg(offerPlace.left()).arg(offerPlace.right())));
     QCOMPARE(dialog.findChild<QPushButton*>("uninstallButton")->text(), update);
     // Every text of the language exists and no English text carries the Chinese ellipsis.
-    const UpdateTexts texts(language);
+    const UpdateTexts texts;
     for (int id = 0; id < UpdateTexts::IdCount; ++id) {
         const QString text = texts.text(UpdateTexts::Id(id));
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(id)));
-        if (UpdateTexts::languageIndex(language) == 0)
+        if (LanguageRule::moduleFor(language) == "en")
             QVERIFY2(!text.contains(QString::fromUtf8("。")), qPrintable(text));
     }
     const QString failure =
         texts.failure("html", {UpdateFailure::Reason::OlderVersion, "1.0", "2.0"});
     QVERIFY2(failure.contains("1.0") && failure.contains("2.0"), qPrintable(failure));
+}
+
+// The language setting changes (as setConf changes it in the program) while the dialog is on
+// the screen: its words change at once, as widgets, as a screen reader reads them and as drawn.
+void UpdateDialogTest::followsTheLanguageWhileOpen()
+{
+    NativeLanguage language;
+    QVERIFY(language.select("en"));
+    updateDlg dialog(host);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* offer = dialog.findChild<QLabel*>("lb_text");
+    auto* update = dialog.findChild<QPushButton*>("uninstallButton");
+    auto* cancel = dialog.findChild<QPushButton*>("cancelButton");
+    QCOMPARE(offer->text(), QString("Found the new version,update now?"));
+    const QImage english = dialog.grab().toImage();
+
+    QVERIFY(language.select("de-DE"));
+    QTRY_COMPARE(offer->text(), QString("Eine neue Version ist verfügbar. Jetzt aktualisieren?"));
+    QCOMPARE(update->text(), QString("Aktualisieren"));
+    QCOMPARE(cancel->text(), QString("Abbrechen"));
+    QCOMPARE(accessibleName(update), QString("Aktualisieren"));
+    QCOMPARE(accessibleName(offer), offer->text());
+    QCOMPARE(dialog.windowTitle(), QString("ZQA300-Aktualisierung"));
+    // The longer words are not cut off: the label is as wide as they are, within the page.
+    QVERIFY(offer->width() >= offer->sizeHint().width());
+    QVERIFY(offer->geometry().right() < offer->parentWidget()->width());
+    QVERIFY(dialog.grab().toImage() != english);
+
+    dialog.showLatestVersionInfo();
+    QVERIFY(language.select("zh-HK"));
+    QTRY_COMPARE(dialog.findChild<QLabel*>("lb_info")->text(), QString("目前已是最新版本"));
+    QCOMPARE(dialog.findChild<QPushButton*>("pb_ok")->text(), QString("確定"));
+    QCOMPARE(dialog.windowTitle(), QString("ZQA300 更新"));
+
+    QVERIFY(language.select("en"));
+    QTRY_COMPARE(dialog.findChild<QLabel*>("lb_info")->text(),
+                 QString("The current version is the latest version"));
+    QCOMPARE(offer->text(), QString("Found the new version,update now?"));
+    QCOMPARE(update->text(), QString("Update"));
+}
+
+// A failure on the screen is told again in the new language, with its reason.
+void UpdateDialogTest::failureFollowsTheLanguage()
+{
+    NativeLanguage language;
+    QVERIFY(language.select("en"));
+    updateDlg dialog(host);
+    dialog.setUpdateInfo(packageInfo(QString(), "http://127.0.0.1:9/pkg/html.bin"), {"html"});
+    dialog.findChild<QPushButton*>("uninstallButton")->click();
+    auto* label = dialog.findChild<QLabel*>("lb_install");
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(),
+                              QString("Page update failed: Download failed, please check the network"),
+                              10000);
+    QVERIFY(language.select("de-DE"));
+    QTRY_COMPARE(label->text(), QString("Seite: Aktualisierung fehlgeschlagen. Download "
+                                        "fehlgeschlagen, bitte prüfen Sie die Netzwerkverbindung."));
+    QCOMPARE(dialog.findChild<QPushButton*>("retryButton")->text(), QString("Wiederholen"));
+    QCOMPARE(dialog.findChild<QPushButton*>("closeButton")->text(), QString("Schließen"));
+    QCOMPARE(dialog.findChild<QStackedWidget*>("stack")->currentIndex(), 1);
+    QVERIFY(!dialog.findChild<QPushButton*>("retryButton")->isHidden());
 }
 
 ZQA_TEST_CLASS(UpdateDialogTest)

@@ -192,7 +192,7 @@ void VersionRefusalTest::freshInstallationRefusesOlder()
     const Outcome outcome = offer(kind, version, host);
     QCOMPARE(outcome.taken, taken);
     if (!taken)
-        QCOMPARE(UpdateTexts("en").failure(kind, outcome.failure), said);
+        QCOMPARE(UpdateTexts().failure(kind, outcome.failure), said);
 }
 
 // A record that is no version lets nothing through, and says why.
@@ -203,13 +203,13 @@ void VersionRefusalTest::unreadableRecordRefusesEverything()
     const Outcome outcome = offer("html", "9.0.0", host);
     QVERIFY(!outcome.taken);
     QCOMPARE(outcome.failure.reason, UpdateFailure::Reason::InvalidInstalled);
-    QVERIFY(UpdateTexts("en").failure("html", outcome.failure)
+    QVERIFY(UpdateTexts().failure("html", outcome.failure)
                 .contains("the installed version \"1.0.0-beta\" cannot be read"));
     // Without any record (deleted), too.
     QFile::remove(UpdateRun::versionRecordPath());
     const Outcome missing = offer("html", "9.0.0", host);
     QCOMPARE(missing.failure.reason, UpdateFailure::Reason::InvalidInstalled);
-    QCOMPARE(UpdateTexts("en").failure("html", missing.failure),
+    QCOMPARE(UpdateTexts().failure("html", missing.failure),
              QString("Page update failed: the installed version \"?\" cannot be read (no version), "
                      "so the package cannot be checked against it and was refused."));
 }
@@ -237,7 +237,7 @@ void VersionRefusalTest::firmwareAgainstKeyboard()
     const Outcome outcome = offer("firmware", version, host);
     QCOMPARE(outcome.taken, taken);
     if (!taken && !reported.isEmpty())
-        QCOMPARE(UpdateTexts("en").failure("firmware", outcome.failure),
+        QCOMPARE(UpdateTexts().failure("firmware", outcome.failure),
                  QString("Firmware update failed: the package (version %1) is older than the "
                          "installed version %2 and was refused.")
                      .arg(version, reported));

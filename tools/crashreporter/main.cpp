@@ -1,12 +1,15 @@
 // CrashReporter <dump path>: started by the crash handler of the program after a crash. Moves
 // the dump into "crashes/" of its own directory with a summary beside it and tells the user.
-// "--no-window" files the report without showing anything (exit code 0 when filed).
+// "--no-window" files the report without showing anything (exit code 0 when filed). The
+// window speaks the client's language (the "language" setting of conf.xml beside it).
 
 #include "crashreport.h"
 #include "crashreportdialog.h"
+#include "language/nativelanguage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +24,16 @@ bool hasNoWindowSwitch(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+// The client's "language" setting; empty (English) when conf.xml cannot be read.
+QString languageSetting(const QString& appDir)
+{
+    pugi::xml_document conf;
+    const QString path = appDir + QStringLiteral("/Resources/profiles/conf.xml");
+    if (!conf.load_file(path.toUtf8().constData()))
+        return QString();
+    return QString::fromUtf8(conf.child("root").child("client").attribute("language").value());
 }
 
 } // namespace
@@ -42,6 +55,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "CrashReporter: %s\n", qPrintable(report.errorString()));
     if (noWindow)
         return filed ? 0 : 1;
+    NativeLanguage language;
+    language.select(languageSetting(QCoreApplication::applicationDirPath()));
     CrashReportDialog dialog(filed ? report.reportFolder() : QString(), report.errorString());
     dialog.exec();
     return filed ? 0 : 1;

@@ -28,8 +28,9 @@ export const LANGUAGES = [
 let language = 'en';
 const listeners = [];
 
+// Only the table's own codes: a setting such as "constructor" names no module.
 export function languageFor(code) {
-  return CODES[code] || 'en';
+  return Object.prototype.hasOwnProperty.call(CODES, code) ? CODES[code] : 'en';
 }
 
 export function currentLanguage() {
