@@ -37,7 +37,7 @@ public:
     QString confValue(const QString&) const override { return QString(); }
     QString confText() const override { return QString(); }
     void setConfText(const QString&) override {}
-    void writeConfText() override {}
+    bool writeConfText() override { return true; }
     QByteArray packageKey() const override { return key; }
 
 private:

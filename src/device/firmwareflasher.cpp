@@ -2,7 +2,6 @@
 
 #include "log/cef_log.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstring>
@@ -22,14 +21,6 @@ constexpr int beforeFinishMs = 100;
 
 int flashesRunning = 0;  // GUI thread only
 
-// Marks a sequence as running for as long as it lives.
-struct FlashScope {
-    FlashScope() { ++flashesRunning; }
-    ~FlashScope() { --flashesRunning; }
-    FlashScope(const FlashScope&) = delete;
-    FlashScope& operator=(const FlashScope&) = delete;
-};
-
 const char16_t* wide(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
@@ -37,9 +28,23 @@ const char16_t* wide(const QString& text)
 
 } // namespace
 
-FirmwareFlasher::FirmwareFlasher(const LibdcEntryPoints& entries, Show show, Wait wait)
-    : entries(entries), show(std::move(show)), wait(std::move(wait))
+FirmwareFlasher::FirmwareFlasher(const LibdcEntryPoints& entries, Show show, Wait wait,
+                                 QObject* parent)
+    : QObject(parent), entries(entries), show(std::move(show)), wait(std::move(wait))
 {
+    if (!this->wait) {
+        this->wait = [this](int milliseconds, std::function<void()> next) {
+            QTimer::singleShot(milliseconds, this, std::move(next));
+        };
+    }
+}
+
+FirmwareFlasher::~FirmwareFlasher()
+{
+    if (running()) {
+        CEF_LOG_INFO("Firmware: the flashing sequence was stopped before its end");
+        --flashesRunning;
+    }
 }
 
 QString FirmwareFlasher::flashingText()
@@ -77,60 +82,145 @@ bool FirmwareFlasher::isFlashing()
     return flashesRunning > 0;
 }
 
-FirmwareFlasher::Outcome FirmwareFlasher::flashFirmware(const QString& hardwareId,
-                                                        const QString& imagePath)
+bool FirmwareFlasher::begin(Finished finished)
 {
-    const FlashScope running;
+    if (running()) {
+        CEF_LOG_INFO("Firmware: a sequence is already running, the second one is refused");
+        if (finished)
+            finished(Outcome::NotStarted);
+        return false;
+    }
+    finished_ = finished ? std::move(finished) : Finished([](Outcome) {});
+    ++flashesRunning;
+    return true;
+}
+
+// The callback may delete the flasher: nothing of it is touched afterwards.
+void FirmwareFlasher::end(Outcome outcome)
+{
+    const Finished done = std::move(finished_);
+    finished_ = nullptr;
+    --flashesRunning;
+    done(outcome);
+}
+
+void FirmwareFlasher::pause(int milliseconds, void (FirmwareFlasher::*next)())
+{
+    wait(milliseconds, [this, next] { (this->*next)(); });
+}
+
+void FirmwareFlasher::flashFirmware(const QString& hardwareId, const QString& imagePath,
+                                    Finished finished)
+{
+    if (!begin(std::move(finished)))
+        return;
     if (hardwareId.isEmpty() || !present(wide(hardwareId))) {
         CEF_LOG_INFO(QStringLiteral("Firmware: no keyboard '%1' present, nothing flashed")
                          .arg(hardwareId));
-        return Outcome::NotStarted;
+        end(Outcome::NotStarted);
+        return;
     }
-    if (!loadFirmwareImage(imagePath))
-        return Outcome::NotStarted;
+    if (!loadFirmwareImage(imagePath)) {
+        end(Outcome::NotStarted);
+        return;
+    }
     if (entries.rebootRom && entries.reset) {
         uint8_t output = 0;
         entries.reset(wide(hardwareId), emptyText, libdc::ProductCode, 1, &output, 0);
     }
-    wait(afterResetMs);
-    if (!waitForUpdateMode()) {
-        CEF_LOG_INFO("Firmware: the keyboard did not show up in firmware-update mode");
-        show(updateModeMissingText());
-        return Outcome::UpdateModeMissing;
-    }
-    return eraseWriteAndVerify();
+    pause(afterResetMs, &FirmwareFlasher::firstProbe);
 }
 
-FirmwareFlasher::Outcome FirmwareFlasher::rewriteFirmware(const QString& imagePath)
+void FirmwareFlasher::rewriteFirmware(const QString& imagePath, Finished finished)
 {
-    const FlashScope running;
-    if (!loadFirmwareImage(imagePath))
-        return Outcome::NotStarted;
+    if (!begin(std::move(finished)))
+        return;
+    if (!loadFirmwareImage(imagePath)) {
+        end(Outcome::NotStarted);
+        return;
+    }
     if (!updateModePresent()) {
         show(updateModeMissingText());
-        return Outcome::UpdateModeMissing;
+        end(Outcome::UpdateModeMissing);
+        return;
     }
-    return eraseWriteAndVerify();
+    erase();
 }
 
-// Three probes: 4, 8 and 13 seconds after the reset.
-bool FirmwareFlasher::waitForUpdateMode()
+void FirmwareFlasher::firstProbe()
 {
     if (updateModePresent())
-        return true;
-    wait(secondProbeMs);
-    if (updateModePresent())
-        return true;
-    wait(thirdProbeMs);
-    return updateModePresent();
+        erase();
+    else
+        pause(secondProbeMs, &FirmwareFlasher::secondProbe);
 }
 
-FirmwareFlasher::Outcome FirmwareFlasher::eraseWriteAndVerify()
+void FirmwareFlasher::secondProbe()
+{
+    if (updateModePresent())
+        erase();
+    else
+        pause(thirdProbeMs, &FirmwareFlasher::thirdProbe);
+}
+
+void FirmwareFlasher::thirdProbe()
+{
+    if (updateModePresent()) {
+        erase();
+        return;
+    }
+    CEF_LOG_INFO("Firmware: the keyboard did not show up in firmware-update mode");
+    show(updateModeMissingText());
+    end(Outcome::UpdateModeMissing);
+}
+
+void FirmwareFlasher::erase()
 {
     if (entries.eraseRom)
         entries.eraseRom(romDevicePath, emptyText, libdc::ProductCode);
-    wait(afterEraseMs);
-    const bool written = writeFirmwareBlocks();
+    blockCount = qint64(image.length()) / blockLength + 1;
+    nextBlock = 0;
+    pause(afterEraseMs, &FirmwareFlasher::writeNextBlock);
+}
+
+// One block, then the pause before the next; a failing block stops the writing.
+void FirmwareFlasher::writeNextBlock()
+{
+    if (!entries.bornRom) {
+        blocksDone(false);
+        return;
+    }
+    if (nextBlock == 0 && report)
+        report(0, int(blockCount));
+    if (nextBlock == blockCount) {
+        blocksDone(true);
+        return;
+    }
+    const qint64 length = qint64(image.length());
+    const qint64 offset = nextBlock * blockLength;
+    const qint64 remaining = length - offset;
+    const int valid = int(remaining > blockLength ? blockLength : remaining);
+    uint8_t block[blockBufferSize] = {};
+    std::memcpy(block, image.data() + offset, size_t(valid));
+    const int32_t result = entries.bornRom(romDevicePath, emptyText, libdc::ProductCode, block,
+                                           valid, int32_t(offset));
+    if (result != 0) {
+        CEF_LOG_INFO(QStringLiteral("Firmware: block %1 of %2 at %3 failed with %4")
+                         .arg(nextBlock + 1)
+                         .arg(blockCount)
+                         .arg(offset)
+                         .arg(result));
+        blocksDone(false);
+        return;
+    }
+    ++nextBlock;
+    if (report)
+        report(int(nextBlock), int(blockCount));
+    pause(blockPauseMs, &FirmwareFlasher::writeNextBlock);
+}
+
+void FirmwareFlasher::blocksDone(bool written)
+{
     show(written ? writtenText() : writeFailedText());
     // Only a completely written image is verified and started.
     const bool verified =
@@ -143,14 +233,19 @@ FirmwareFlasher::Outcome FirmwareFlasher::eraseWriteAndVerify()
                          .arg(written ? QStringLiteral("the keyboard refused the verification")
                                       : QStringLiteral("writing stopped at a failing block")));
         show(verifyFailedText());
-        return Outcome::Failed;
+        end(Outcome::Failed);
+        return;
     }
     show(verifiedText());
-    wait(beforeFinishMs);
+    pause(beforeFinishMs, &FirmwareFlasher::finishUpdate);
+}
+
+void FirmwareFlasher::finishUpdate()
+{
     if (entries.finishUpdateRom)
         entries.finishUpdateRom(romDevicePath, emptyText, libdc::ProductCode);
     CEF_LOG_INFO(QStringLiteral("Firmware: %1 bytes written and verified").arg(image.length()));
-    return Outcome::Verified;
+    end(Outcome::Verified);
 }
 
 bool FirmwareFlasher::loadFirmwareImage(const QString& imagePath)
@@ -161,38 +256,6 @@ bool FirmwareFlasher::loadFirmwareImage(const QString& imagePath)
     return false;
 }
 
-bool FirmwareFlasher::writeFirmwareBlocks()
-{
-    if (!entries.bornRom)
-        return false;
-    const qint64 length = qint64(image.length());
-    const qint64 count = length / blockLength + 1;
-    qint64 remaining = length;
-    if (report)
-        report(0, int(count));
-    for (qint64 k = 0; k < count; ++k) {
-        const qint64 offset = k * blockLength;
-        const int valid = int(remaining > blockLength ? blockLength : remaining);
-        uint8_t block[blockBufferSize] = {};
-        std::memcpy(block, image.data() + offset, size_t(valid));
-        const int32_t result = entries.bornRom(romDevicePath, emptyText, libdc::ProductCode,
-                                               block, valid, int32_t(offset));
-        if (result != 0) {
-            CEF_LOG_INFO(QStringLiteral("Firmware: block %1 of %2 at %3 failed with %4")
-                             .arg(k + 1)
-                             .arg(count)
-                             .arg(offset)
-                             .arg(result));
-            return false;
-        }
-        remaining -= blockLength;
-        if (report)
-            report(int(k + 1), int(count));
-        wait(blockPauseMs);
-    }
-    return true;
-}
-
 bool FirmwareFlasher::updateModePresent() const
 {
     return present(romDevicePath);
@@ -201,11 +264,4 @@ bool FirmwareFlasher::updateModePresent() const
 bool FirmwareFlasher::present(const char16_t* path) const
 {
     return entries.deviceExist && entries.deviceExist(path) == 0;
-}
-
-void FirmwareFlasher::waitProcessingEvents(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }

@@ -9,16 +9,16 @@
 #include "platform/executablename.h"
 #include "platform/instancewindow.h"
 #include "platform/terminationrequest.h"
-#include "shell/applicationupdatehost.h"
 #include "shell/documentnotices.h"
 #include "shell/commandlineservice.h"
 #include "shell/externallighting.h"
+#include "shell/pagecommands.h"
 #include "shell/singleinstance.h"
 #include "shell/velk.h"
 #include "tray/systemtray.h"
 #include "update/firmwarerecovery.h"
 #include "update/packagesignature.h"
-#include "update/updatecheck.h"
+#include "update/updateservice.h"
 #include "update/updatetexts.h"
 
 #include <QFile>
@@ -76,10 +76,8 @@ cefApplication::~cefApplication()
 {
     delete singleInstance_;
     singleInstance_ = nullptr;
-    delete updateCheck_;
-    updateCheck_ = nullptr;
-    delete updateHost_;
-    updateHost_ = nullptr;
+    delete updates_;
+    updates_ = nullptr;
     delete mainWindow_;
     mainWindow_ = nullptr;
     delete externalLighting_; // reads and writes the keyboards through devices_
@@ -134,6 +132,49 @@ bool cefApplication::writeConfText()
     return outcome.ok();
 }
 
+bool cefApplication::replaceConfText(const QString& text)
+{
+    setConfText(text);
+    return writeConfText();
+}
+
+void cefApplication::commandLineAnswered(const QString& id, const QJsonObject& answer)
+{
+    if (commandLineService_)
+        commandLineService_->pageAnswered(id, answer);
+}
+
+QRect cefApplication::mainWindowGeometry() const
+{
+    return mainWindow_ ? mainWindow_->geometry() : QRect();
+}
+
+QString cefApplication::firstHardwareId() const
+{
+    return deviceTable_.isEmpty() ? QString() : deviceTable_.first().HardwareID;
+}
+
+QString cefApplication::firstFirmwareVersion() const
+{
+    return deviceTable_.isEmpty() ? QString() : deviceTable_.first().Version;
+}
+
+const LibdcEntryPoints* cefApplication::deviceEntryPoints() const
+{
+    return devices_ ? &devices_->entryPoints() : nullptr;
+}
+
+QByteArray cefApplication::packageKey() const
+{
+    return PackageSignature::readKeyFile();
+}
+
+void cefApplication::pagePackageInstalled()
+{
+    if (mainWindow_)
+        mainWindow_->reloadPage();
+}
+
 void cefApplication::refreshDevices()
 {
     deviceTable_.clear();
@@ -169,7 +210,7 @@ void cefApplication::startShell()
                           platform::executableFileName(QStringLiteral("CrashReporter")));
     appInstance = this;
     // A logout or `kill` ends the program like its own Exit: documents written, updater started.
-    platform::watchTerminationRequests(this, [this] { on_closeApp(); });
+    platform::watchTerminationRequests(this, [this] { closeProgram(); });
 
     singleInstance_ = new SingleInstance(this);
     if (togglePopup_)
@@ -212,7 +253,9 @@ void cefApplication::showMainWindowOnRequest()
 
 void cefApplication::createMainWindow()
 {
-    mainWindow_ = new velk();
+    mainWindow_ = new velk(this);
+    pageCommands_ = new PageCommands(*mainWindow_, this, mainWindow_);
+    connect(mainWindow_, &velk::quitRequested, this, &cefApplication::closeProgram);
     if (auto handler = ClientHandler::instance())
         handler->SetMainHwnd(mainWindow_->winId());
     mainWindow_->setupTray();
@@ -252,25 +295,13 @@ QString cefApplication::updateServiceUrl() const
 
 void cefApplication::checkUpdate(bool manual)
 {
-    // A new check would take the running flash's dialog with it.
-    if (FirmwareFlasher::isFlashing()) {
-        CEF_LOG_INFO("Update Info: no check while the keyboard's firmware is written");
-        return;
-    }
-    // A program without an update key (packed with --no-updates) could verify nothing: it
-    // never asks.
-    if (!PackageSignature(PackageSignature::readKeyFile()).hasKey()) {
-        CEF_LOG_INFO("Update Info: no update key, updates are off");
-        return;
+    if (!updates_) {
+        updates_ = new UpdateService(*this, this);
+        connect(updates_, &UpdateService::closeApp, this, &cefApplication::closeProgram);
     }
     const DeviceEntry first = deviceTable_.isEmpty() ? DeviceEntry() : deviceTable_.first();
-    delete updateCheck_;
-    if (!updateHost_)
-        updateHost_ = new ApplicationUpdateHost(*this);
-    updateCheck_ = new UpdateCheck(*updateHost_, this);
-    connect(updateCheck_, &UpdateCheck::closeApp, this, &cefApplication::on_closeApp);
-    updateCheck_->doCheckUpdate(updateServiceUrl(), first.DeviceID, first.Version,
-                                confValue(QStringLiteral("version")), manual);
+    updates_->check(updateServiceUrl(), first.DeviceID, first.Version,
+                    confValue(QStringLiteral("version")), manual);
 }
 
 // A message beside the tray icon; it stays about ten seconds. Without a tray host nothing
@@ -293,12 +324,10 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
 {
     if (!devices_ || !FirmwareRecovery::isNeeded(devices_->entryPoints(), !deviceTable_.isEmpty()))
         return;
-    FirmwareRecovery::recover(devices_->entryPoints(), PackageSignature::readKeyFile(),
-                              [this](const QString& title, const QString& text) {
-                                  showTrayMessage(title, text);
-                              },
-                              {});
-    refreshDevices();
+    FirmwareRecovery::recover(
+        devices_->entryPoints(), PackageSignature::readKeyFile(),
+        [this](const QString& title, const QString& text) { showTrayMessage(title, text); },
+        [this](bool) { refreshDevices(); });
 }
 
 bool cefApplication::refuseExitWhileFlashing()
@@ -314,7 +343,7 @@ bool cefApplication::refuseExitWhileFlashing()
     return true;
 }
 
-void cefApplication::on_closeApp()
+void cefApplication::closeProgram()
 {
     if (closing_ || refuseExitWhileFlashing())
         return;

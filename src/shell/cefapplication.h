@@ -1,24 +1,29 @@
 #pragma once
 // The application object: configuration, device binding and device table, the single-instance
-// check, the main window, and the one way to end the event loop.
+// check, the main window with its page commands, and the one owner of quitting: the window,
+// the tray, the update dialog and a termination request all ask it (closeProgram), and it
+// decides (no exit while the keyboard is written; documents written out first). It serves the
+// window and the page commands (ApplicationServices) and the update code (UpdateHost).
 
 #include "device/deviceentry.h"
 #include "language/nativelanguage.h"
+#include "shell/applicationservices.h"
 #include "shell/clientconfiguration.h"
+#include "update/updatehost.h"
 
 #include <QApplication>
 #include <QMap>
 #include <QPointer>
 
-class ApplicationUpdateHost;
 class devices_handler;
 class CommandLineService;
 class ExternalLighting;
+class PageCommands;
 class SingleInstance;
-class UpdateCheck;
+class UpdateService;
 class velk;
 
-class cefApplication : public QApplication {
+class cefApplication : public QApplication, public ApplicationServices, public UpdateHost {
     Q_OBJECT
 public:
     cefApplication(int& argc, char** argv);
@@ -28,9 +33,9 @@ public:
     void createMainWindow();
     void refreshDevices();
     // Asks the update service for new packages; a manual check also tells when there are
-    // none. Replaces (and so stops) any earlier check with its dialog.
-    void checkUpdate(bool manual);
-    UpdateCheck* updateCheck() const { return updateCheck_; }
+    // none. Replaces (and so stops) any earlier check with its dialog, unless the keyboard is
+    // being written or a page package installed (UpdateService).
+    void checkUpdate(bool manual) override;
     // The update service address: the "updateUrl" setting, or defaultUpdateUrl.
     QString updateServiceUrl() const;
     static const char* const defaultUpdateUrl;
@@ -47,13 +52,25 @@ public:
     ExternalLighting* externalLighting() const { return externalLighting_; }
     CommandLineService* commandLineService() const { return commandLineService_; }
 
-    QMap<QString, QString> confValues() const { return configuration_.values(); }
-    QString confValue(const QString& name) const { return configuration_.value(name); }
-    bool setConfValue(const QString& name, const QString& value);
-    QString confText() const { return configuration_.text(); }
-    void setConfText(const QString& text) { configuration_.setText(text); }
+    QMap<QString, QString> confValues() const override { return configuration_.values(); }
+    QString confValue(const QString& name) const override { return configuration_.value(name); }
+    bool setConfValue(const QString& name, const QString& value) override;
+    QString confText() const override { return configuration_.text(); }
+    void setConfText(const QString& text) override { configuration_.setText(text); }
     // Writes the configuration text; false (with the page told) when it could not be written.
-    bool writeConfText();
+    bool writeConfText() override;
+    bool replaceConfText(const QString& text) override;
+    devices_handler* devices() const override { return devices_; }
+    void commandLineAnswered(const QString& id, const QJsonObject& answer) override;
+
+    // UpdateHost: the main window's place, the first keyboard, the package key, the page
+    // reloaded after a page package was installed.
+    QRect mainWindowGeometry() const override;
+    QString firstHardwareId() const override;
+    QString firstFirmwareVersion() const override;
+    const LibdcEntryPoints* deviceEntryPoints() const override;
+    QByteArray packageKey() const override;
+    void pagePackageInstalled() override;
 
     // True (after telling the user why) while the keyboard's firmware is being written: the
     // program must not end then.
@@ -66,7 +83,9 @@ public:
     static bool hasTogglePopupArgument(int argc, char** argv);
 
 public slots:
-    void on_closeApp();
+    // Ends the program when it may: refused while the keyboard's firmware is written; the
+    // documents are written out first (a failure is shown before the program goes).
+    void closeProgram();
 
 private:
     void loadClientConf();
@@ -83,8 +102,8 @@ private:
     SingleInstance* singleInstance_ = nullptr;
     ExternalLighting* externalLighting_ = nullptr; // the running copy only
     CommandLineService* commandLineService_ = nullptr;
-    ApplicationUpdateHost* updateHost_ = nullptr;
-    UpdateCheck* updateCheck_ = nullptr;
+    PageCommands* pageCommands_ = nullptr;
+    UpdateService* updates_ = nullptr;
     bool startHidden_ = false;
     bool togglePopup_ = false;
     bool closing_ = false; // the quit waits for the user to see that documents were not saved

@@ -1,7 +1,7 @@
 #include "popwidget.h"
 
 #include "browser/velkwebview.h"
-#include "shell/velk.h"
+#include "shell/programpage.h"
 
 #include <QEvent>
 
@@ -19,7 +19,7 @@ const QSize PopWidget::kSize(440, 620);
 
 QUrl PopWidget::quickViewUrl()
 {
-    QUrl url = velk::pageUrl();
+    QUrl url = ProgramPage::url();
     url.setFragment(QStringLiteral("quick"));
     return url;
 }
@@ -31,7 +31,7 @@ PopWidget::~PopWidget()
 
 void PopWidget::takeOverPageCommands()
 {
-    velk::handOverPageCommands(webView_, winId());
+    ProgramPage::handOverCommands(webView_, winId());
 }
 
 bool PopWidget::eventFilter(QObject* watched, QEvent* event)

@@ -1,30 +1,19 @@
 #include "velk.h"
 
-#include "bridge/desktopcommands.h"
-#include "bridge/devicecommands.h"
 #include "documents/checkedwrite.h"
 #include "shell/documentnotices.h"
-#include "bridge/documentcommands.h"
-#include "documents/documenthistory.h"
-#include "bridge/documenthistorycommands.h"
-#include "bridge/macrocommands.h"
-#include "bridge/macrorecorder.h"
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
 #include "log/cef_log.h"
 #include "monitor/monitorowner.h"
-#include "bridge/systemcommands.h"
-#include "platform/keyboardhook.h"
 #include "platform/mousesettings.h"
-#include "platform/nativeshortcut.h"
 #include "platform/qxtglobalshortcut.h"
 #include "platform/session.h"
 #include "platform/trayhost.h"
-#include "shell/cefapplication.h"
-#include "shell/commandlineservice.h"
+#include "shell/applicationservices.h"
 #include "shell/popwidget.h"
+#include "shell/programpage.h"
 #include "shell/windowedges.h"
-#include "shell/windowsystemhost.h"
 #include "tray/systemtray.h"
 
 #include <QApplication>
@@ -33,14 +22,13 @@
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPalette>
 #include <QResizeEvent>
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
 
-velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDoubleClickTime)
+velk::velk(ApplicationServices* application, QWidget* parent)
+    : QWidget(parent), doubleClickTime_(platform::setDoubleClickTime), application_(application)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("velkClass"));
@@ -48,7 +36,7 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
     setWindowTitle(QStringLiteral("velk"));
     QMetaObject::connectSlotsByName(this);
 
-    const QSize size = clientSize(appInstance ? appInstance->confValues() : QMap<QString, QString>());
+    const QSize size = clientSize(settings());
     resize(size);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint);
@@ -65,7 +53,7 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
     webView_->setGeometry(pageArea(QRect(QPoint(0, 0), size)));
     setMinimumSize(minimumClientSize(size));
 
-    const QUrl url = pageUrl();
+    const QUrl url = ProgramPage::url();
     if (auto handler = ClientHandler::instance())
         handler->setStartupUrl(url.toString().toUtf8().toStdString());
     webView_->load(url);
@@ -92,19 +80,22 @@ velk::velk(QWidget* parent) : QWidget(parent), doubleClickTime_(platform::setDou
             },
             Qt::DirectConnection);
     restartMonitor();
-    registerCommands();
     setWindowTitle(QString::fromUtf8(kWindowTitle));
+}
+
+QMap<QString, QString> velk::settings() const
+{
+    return application_ ? application_->confValues() : QMap<QString, QString>();
 }
 
 void velk::registerShortcuts()
 {
     showConfShortcut_ = new QxtGlobalShortcut(this);
     testToolShortcut_ = new QxtGlobalShortcut(this);
-    const QMap<QString, QString> settings =
-        appInstance ? appInstance->confValues() : QMap<QString, QString>();
+    const QMap<QString, QString> values = settings();
     for (const QString& setting : {QStringLiteral("showConf"), QStringLiteral("testTool")}) {
-        if (settings.contains(setting))
-            registerShortcut(setting, settings.value(setting));
+        if (values.contains(setting))
+            registerShortcut(setting, values.value(setting));
     }
     connect(showConfShortcut_, &QxtGlobalShortcut::activated, this, &velk::showMouseConf);
     connect(testToolShortcut_, &QxtGlobalShortcut::activated, this, &velk::showDebug);
@@ -132,77 +123,6 @@ bool velk::isShortcutRegistered(const QString& setting) const
     return shortcut && shortcut->isRegistered();
 }
 
-void velk::registerCommands()
-{
-    macroRecorder_ = new MacroRecorder(
-        [](const QVariantList& step) {
-            if (auto handler = ClientHandler::instance())
-                handler->macroItem(step.value(0).toString(), step.value(1).toString(),
-                                   step.value(2).toString(), step.value(3).toString());
-        },
-        this);
-    // The page's answers to the command line's requests (CommandLineService).
-    dispatcher_.add(QStringLiteral("externalAnswer"), {QStringLiteral("id")},
-                    [](const QString&, const QVariantMap& args, BridgeCallback callback) {
-                        if (appInstance && appInstance->commandLineService())
-                            appInstance->commandLineService()->pageAnswered(
-                                args.value(QStringLiteral("id")).toString(),
-                                QJsonDocument::fromJson(args.value(QStringLiteral("answer")).toString().toUtf8()).object());
-                        bridge::answerSuccess(callback, QStringLiteral("externalAnswer"));
-                    });
-    registerDocumentCommands(dispatcher_, documents_,
-                             QCoreApplication::applicationDirPath() + QLatin1Char('/'),
-                             [this](int milliseconds) { doubleClickTime_.apply(milliseconds); });
-    registerDocumentHistoryCommands(dispatcher_, documents_,
-                                    QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    registerMacroCommands(dispatcher_, *macroRecorder_);
-    registerDesktopCommands(dispatcher_, [this] { return desktopSupport(); });
-    registerDeviceCommands(dispatcher_,
-                           DeviceCommandContext{&cefApplication::devicesHandler, [] {
-                                                    return appInstance ? appInstance->confText()
-                                                                       : QString();
-                                                }});
-    systemHost_ = std::make_unique<WindowSystemHost>(*this);
-    registerSystemCommands(dispatcher_, *systemHost_,
-                           QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-}
-
-DesktopSupport velk::desktopSupport() const
-{
-    const platform::Session session = platform::currentSession();
-    DesktopSupport support;
-    support.session = platform::displayServerName(session.server);
-    support.desktop = platform::desktopKindName(session.desktop);
-    support.desktopName = session.desktopName;
-    support.closesToTray = closesToTray();
-    switch (platform::NativeShortcut::reach()) {
-    case platform::NativeShortcut::Reach::Everywhere:
-        support.shortcuts = QStringLiteral("everywhere");
-        break;
-    case platform::NativeShortcut::Reach::XWindows:
-        support.shortcuts = QStringLiteral("xwindows");
-        break;
-    case platform::NativeShortcut::Reach::Nowhere:
-        support.shortcuts = QStringLiteral("nowhere");
-        break;
-    }
-    switch (platform::KeyboardHook::sessionReach()) {
-    case platform::KeyboardHook::Reach::Everywhere:
-        support.recording = QStringLiteral("everywhere");
-        break;
-    case platform::KeyboardHook::Reach::XWindows:
-        support.recording = QStringLiteral("xwindows");
-        break;
-    case platform::KeyboardHook::Reach::ThisProgram:
-        support.recording = QStringLiteral("thisprogram");
-        break;
-    case platform::KeyboardHook::Reach::Nothing:
-        support.recording = QStringLiteral("nothing");
-        break;
-    }
-    return support;
-}
-
 void velk::restartMonitor()
 {
     monitor_->restart();
@@ -224,13 +144,6 @@ velk::~velk()
             handler->setListener(nullptr);
     }
     delete webView_;
-}
-
-QUrl velk::pageUrl()
-{
-    // Built from the path, not joined as text: a folder name may hold "#", "?" or "%".
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                               + QStringLiteral("/view/index.html"));
 }
 
 QSize velk::clientSize(const QMap<QString, QString>& settings)
@@ -285,7 +198,7 @@ void velk::createTray()
     tray_->show();
     connect(tray_, &SystemTray::activated, this, &velk::onSystemtrayActive, Qt::UniqueConnection);
     connect(tray_, &SystemTray::showWidget, this, &velk::onshowWidget);
-    connect(tray_, &SystemTray::closeApp, this, &velk::oncloseApp);
+    connect(tray_, &SystemTray::closeApp, this, &velk::askToQuit);
 }
 
 void velk::flushDocuments()
@@ -318,18 +231,10 @@ bool velk::writeOutAtExit()
 bool velk::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && event->type() == QEvent::WindowActivate) {
-        handOverPageCommands(webView_, winId());
+        ProgramPage::handOverCommands(webView_, winId());
         return true;
     }
     return false;
-}
-
-void velk::handOverPageCommands(VelkWebView* view, WId handle)
-{
-    if (auto handler = ClientHandler::instance()) {
-        handler->setListener(view);
-        handler->SetMainHwnd(handle);
-    }
 }
 
 QRect velk::pageArea(const QRect& client) const
@@ -390,12 +295,7 @@ void velk::onJsMessage(const QString& name, const QueryCallbackPtr callbackPtr)
         closePopup();
         return;
     }
-    dispatcher_.handleRequest(name, callbackPtr);
-}
-
-void velk::dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback)
-{
-    dispatcher_.dispatchRequest(funcname, std::move(args), std::move(callback));
+    emit requestReceived(name, callbackPtr);
 }
 
 void velk::maximize()
@@ -438,15 +338,9 @@ void velk::onshowWidget()
     show();
 }
 
-void velk::oncloseApp()
+void velk::askToQuit()
 {
-    // The application's quit: no exit while a keyboard is written, documents written first.
-    if (appInstance) {
-        appInstance->on_closeApp();
-        return;
-    }
-    writeOutAtExit();
-    requestQuit();
+    emit quitRequested();
 }
 
 void velk::showMouseConf()
@@ -459,7 +353,7 @@ void velk::showMouseConf()
                 SLOT(onJsMessage(const QString&, const QueryCallbackPtr)));
     }
     if (!popup_->isVisible()) {
-        handOverPageCommands(popup_->webView(), popup_->winId());
+        ProgramPage::handOverCommands(popup_->webView(), popup_->winId());
         // Over the middle of the main window, where the user looks.
         popup_->move(frameGeometry().center() - popup_->rect().center());
         popup_->show();
@@ -473,7 +367,7 @@ void velk::closePopup()
 {
     if (!popup_)
         return;
-    handOverPageCommands(webView_, winId());
+    ProgramPage::handOverCommands(webView_, winId());
     // Requests already handed to the pop-up's view are answered before the view goes.
     QCoreApplication::sendPostedEvents(popup_->webView(), MessageEvent::eventType());
     popup_->hide();

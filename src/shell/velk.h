@@ -1,9 +1,10 @@
 #pragma once
 // The main window: a frameless window whose client area is the page view, inside a narrow band
-// that resizes the window by its edges and corners (none while maximised). It receives every
-// page request, keeps the page's document cache and hides instead of closing.
+// that resizes the window by its edges and corners (none while maximised). It hosts the page:
+// it carries out the page's raw window requests, hands every other request on
+// (requestReceived, which PageCommands answers), keeps the page's document cache and hides
+// instead of closing. It does not end the program: Exit asks the application (quitRequested).
 
-#include "bridge/bridgedispatcher.h"
 #include "documents/documentcache.h"
 #include "browser/messageevent.h"
 #include "platform/doubleclicktime.h"
@@ -15,15 +16,13 @@
 #include <QWidget>
 #include <memory>
 
-class MacroRecorder;
-struct DesktopSupport;
+class ApplicationServices;
 class MonitorOwner;
 class PopWidget;
 class QxtGlobalShortcut;
 class SystemTray;
 class VelkWebView;
 class WindowEdges;
-class WindowSystemHost;
 namespace platform {
 class TrayHostWatch;
 }
@@ -33,11 +32,10 @@ class velk : public QWidget {
 public:
     static const char* const kWindowTitle;
 
-    explicit velk(QWidget* parent = nullptr);
+    // application gives the settings (size, shortcuts, language); may be null.
+    explicit velk(ApplicationServices* application = nullptr, QWidget* parent = nullptr);
     ~velk() override;
 
-    // file URL of view/index.html in the application directory.
-    static QUrl pageUrl();
     // The initial and minimum size from the "clientSize" setting; 800 × 600 without one.
     static QSize clientSize(const QMap<QString, QString>& settings);
     // The smallest size the user can make the window: the start size, at most 800 × 600 (the
@@ -60,10 +58,9 @@ public:
     // Loads the page again after its files changed on disk: pending edits are written first,
     // and what the cache read before is read anew.
     void reloadPage();
-    void dispatchRequest(const QString& funcname, QVariantMap args, BridgeCallback callback);
     VelkWebView* webView() const { return webView_; }
     QRect savedGeometry() const { return savedGeometry_; }
-    const DocumentCache& documents() const { return documents_; }
+    DocumentCache& documents() { return documents_; }
     // The system double-click time as the page's commands last applied it.
     platform::DoubleClickTime& doubleClickTime() { return doubleClickTime_; }
     SystemTray* tray() const { return tray_; }
@@ -72,10 +69,6 @@ public:
     // native text (the key held before is given up first), and whether the last one took.
     bool registerShortcut(const QString& setting, const QString& keyText);
     bool isShortcutRegistered(const QString& setting) const;
-
-    // Makes view the client handler's listener, so that page queries go to it, and handle the
-    // window the page's window commands act on.
-    static void handOverPageCommands(VelkWebView* view, WId handle);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,16 +80,21 @@ public slots:
     void onSystemtrayActive(QSystemTrayIcon::ActivationReason reason);
     void onCurrentPropChanged(int propIndex, int proMode);
     void onshowWidget();
-    void oncloseApp();
+    // The user chose Exit (the tray's menu, the page): the application decides.
+    void askToQuit();
     void showMouseConf();
     void showDebug();
+
+signals:
+    // The page sent a request that is not one of the window's own.
+    void requestReceived(const QString& request, const QueryCallbackPtr& callback);
+    void quitRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void registerCommands();
     void registerShortcuts();
     // The shortcut object of the setting "showConf" or "testTool"; null for any other name.
     QxtGlobalShortcut* shortcutOf(const QString& setting) const;
@@ -109,7 +107,7 @@ private:
     QRect pageArea(const QRect& client) const;
 
     void createTray();
-    DesktopSupport desktopSupport() const;
+    QMap<QString, QString> settings() const;
 
     SystemTray* tray_ = nullptr;
     platform::TrayHostWatch* trayHosts_ = nullptr;
@@ -124,7 +122,5 @@ private:
     PopWidget* popup_ = nullptr;
     QRect savedGeometry_;
     QString unsavedNotice_;
-    MacroRecorder* macroRecorder_ = nullptr;
-    std::unique_ptr<WindowSystemHost> systemHost_;
-    BridgeDispatcher dispatcher_;
+    ApplicationServices* application_ = nullptr;
 };

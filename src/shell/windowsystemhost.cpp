@@ -2,32 +2,29 @@
 
 #include "browser/clienthandler.h"
 #include "browser/velkwebview.h"
-#include "shell/cefapplication.h"
+#include "shell/applicationservices.h"
 #include "shell/velk.h"
 
 #include <QUrl>
 
 QMap<QString, QString> WindowSystemHost::confValues() const
 {
-    return appInstance ? appInstance->confValues() : QMap<QString, QString>();
+    return application_ ? application_->confValues() : QMap<QString, QString>();
 }
 
 bool WindowSystemHost::setConfValue(const QString& name, const QString& value)
 {
-    return appInstance && appInstance->setConfValue(name, value);
+    return application_ && application_->setConfValue(name, value);
 }
 
 QString WindowSystemHost::confText() const
 {
-    return appInstance ? appInstance->confText() : QString();
+    return application_ ? application_->confText() : QString();
 }
 
 bool WindowSystemHost::replaceConfText(const QString& text)
 {
-    if (!appInstance)
-        return false;
-    appInstance->setConfText(text);
-    return appInstance->writeConfText();
+    return application_ && application_->replaceConfText(text);
 }
 
 bool WindowSystemHost::isShortcutRegistered(const QString& setting) const
@@ -65,7 +62,7 @@ void WindowSystemHost::goForward()
 
 void WindowSystemHost::quitProgram()
 {
-    window_.oncloseApp();
+    window_.askToQuit();
 }
 
 void WindowSystemHost::hideWindow()
@@ -83,8 +80,8 @@ bool WindowSystemHost::restartMonitor()
 
 void WindowSystemHost::checkUpdate()
 {
-    if (appInstance)
-        appInstance->checkUpdate(true);
+    if (application_)
+        application_->checkUpdate(true);
 }
 
 bool WindowSystemHost::applyDoubleClickTime(int milliseconds)

@@ -1,14 +1,19 @@
 #pragma once
-// The system commands' view of the main window and the application object.
+// The system commands' view of the main window and of the application's services.
 
 #include "bridge/systemcommands.h"
 #include "platform/settingswriter.h"
 
+class ApplicationServices;
 class velk;
 
 class WindowSystemHost : public SystemCommandHost {
 public:
-    explicit WindowSystemHost(velk& window) : window_(window) {}
+    // application may be null: no settings, no update check.
+    WindowSystemHost(velk& window, ApplicationServices* application)
+        : window_(window), application_(application)
+    {
+    }
 
     QMap<QString, QString> confValues() const override;
     bool setConfValue(const QString& name, const QString& value) override;
@@ -29,5 +34,6 @@ public:
 
 private:
     velk& window_;
+    ApplicationServices* application_;
     platform::SettingsWriter settingsWriter_;
 };

@@ -52,8 +52,8 @@ bool isNeeded(const LibdcEntryPoints& entries, bool keyboardPresent)
     return probe.updateModePresent() && QFileInfo(UpdateRun::keptFirmwarePackagePath()).isFile();
 }
 
-bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
-             const std::function<void(int)>& wait)
+void recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, const Tell& tell,
+             std::function<void(bool recovered)> done, FirmwareFlasher::Wait wait)
 {
     CEF_LOG_INFO("Firmware: a keyboard was left in firmware-update mode, writing the kept "
                  "firmware again");
@@ -61,20 +61,28 @@ bool recover(const LibdcEntryPoints& entries, const QByteArray& publicKeyPem, co
     QString version;
     if (!unpackKeptPackage(publicKeyPem, &imagePath, &version)) {
         tellOutcome(tell, false);
-        return false;
+        if (done)
+            done(false);
+        return;
     }
-    FirmwareFlasher flasher(
+    auto* flasher = new FirmwareFlasher(
         entries, [](const QString& text) { CEF_LOG_INFO(QStringLiteral("Firmware: ") + text); },
-        wait ? FirmwareFlasher::Wait(wait) : FirmwareFlasher::Wait(&FirmwareFlasher::waitProcessingEvents));
-    const bool verified = flasher.rewriteFirmware(imagePath) == FirmwareFlasher::Outcome::Verified;
-    CEF_LOG_INFO(verified ? QStringLiteral("Firmware: keyboard recovered with firmware %1").arg(version)
-                          : QStringLiteral("Firmware: keyboard recovery failed"));
-    QString error;
-    if (verified
-        && !VersionRecord(QCoreApplication::applicationDirPath()).setVersion(QStringLiteral("firmware"), version, &error))
-        CEF_LOG_INFO(QStringLiteral("Firmware: ") + error);
-    tellOutcome(tell, verified);
-    return verified;
+        std::move(wait));
+    flasher->rewriteFirmware(imagePath, [=](FirmwareFlasher::Outcome outcome) {
+        flasher->deleteLater();
+        const bool verified = outcome == FirmwareFlasher::Outcome::Verified;
+        CEF_LOG_INFO(verified
+                         ? QStringLiteral("Firmware: keyboard recovered with firmware %1").arg(version)
+                         : QStringLiteral("Firmware: keyboard recovery failed"));
+        QString error;
+        if (verified
+            && !VersionRecord(QCoreApplication::applicationDirPath())
+                    .setVersion(QStringLiteral("firmware"), version, &error))
+            CEF_LOG_INFO(QStringLiteral("Firmware: ") + error);
+        tellOutcome(tell, verified);
+        if (done)
+            done(verified);
+    });
 }
 
 } // namespace FirmwareRecovery

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
+#include <QPointer>
 #include <QFileInfo>
 #include <QQueue>
 #include <QTimer>
@@ -22,20 +22,15 @@ PagePackageInstaller::Folders PagePackageInstaller::defaultFolders()
                    updatesRoot()};
 }
 
-bool PagePackageInstaller::askUser(const QString& destination)
+void PagePackageInstaller::askUser(const QString& destination,
+                                   std::function<void(bool retry)> answer)
 {
-    return platform::askRetryCancel(
+    platform::askRetryCancelLater(
         QCoreApplication::translate("PagePackageInstaller", "Update error!"),
         QCoreApplication::translate("PagePackageInstaller",
                                     "Failed to update velk :(\n%1 is not accessible.")
-            .arg(QDir::toNativeSeparators(destination)));
-}
-
-void PagePackageInstaller::waitTurningEvents(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+            .arg(QDir::toNativeSeparators(destination)),
+        std::move(answer));
 }
 
 bool PagePackageInstaller::isProfileDocument(const QString& path)
@@ -43,40 +38,139 @@ bool PagePackageInstaller::isProfileDocument(const QString& path)
     return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
-PagePackageInstaller::PagePackageInstaller(Folders folders, AskRetry askRetry, Pause pause)
-    : folders(std::move(folders)), askRetry(std::move(askRetry)), pause(std::move(pause))
+namespace {
+int installsRunning = 0;  // GUI thread only
+} // namespace
+
+PagePackageInstaller::PagePackageInstaller(Folders folders, AskRetry askRetry, Pause pause,
+                                           QObject* parent)
+    : QObject(parent), folders(std::move(folders)), askRetry(std::move(askRetry)),
+      pause(std::move(pause))
 {
+    if (!this->pause) {
+        this->pause = [this](int milliseconds, std::function<void()> next) {
+            QTimer::singleShot(milliseconds, this, std::move(next));
+        };
+    }
 }
 
-bool PagePackageInstaller::install()
+PagePackageInstaller::~PagePackageInstaller()
 {
+    if (finished_) {
+        CEF_LOG_INFO("Update Error: a page package installation was stopped before its end");
+        --installsRunning;
+    }
+}
+
+bool PagePackageInstaller::isInstalling()
+{
+    return installsRunning > 0;
+}
+
+void PagePackageInstaller::install(Finished finished)
+{
+    if (!finished)
+        finished = [](bool) {};
+    if (finished_ || installsRunning > 0) {
+        CEF_LOG_INFO("Update Error: a page package installation is already running, the second "
+                     "one is refused");
+        why = {UpdateFailure::Reason::CannotWrite, QDir::toNativeSeparators(folders.view),
+               QString()};
+        finished(false);
+        return;
+    }
+    finished_ = std::move(finished);
+    ++installsRunning;
     // Nothing staged: nothing to copy.
-    if (!QFileInfo(folders.source).isDir())
-        return true;
-    QStringList newFolders;
-    QList<Copy> copies;
+    if (!QFileInfo(folders.source).isDir()) {
+        end(true);
+        return;
+    }
+    newFolders.clear();
+    copies.clear();
     if (!collect(newFolders, copies))
-        return false;
-    // A file in use stops everything before the first change.
-    for (const Copy& copy : copies) {
-        if (!writableWithRetries(copy.destination))
-            return fail({UpdateFailure::Reason::FileLocked,
-                         QDir::toNativeSeparators(copy.destination), QString()},
-                        QStringLiteral("'%1' is in use").arg(copy.destination));
+        return;
+    next = 0;
+    checkNextDestination();
+}
+
+// A file in use stops everything before the first change. Files that need no wait are done
+// in one loop; a file that does is taken up again once its tries have ended.
+void PagePackageInstaller::checkNextDestination()
+{
+    for (; next < copies.size(); ++next) {
+        const QString destination = copies.at(next).destination;
+        const Attempt replaceable = [destination] {
+            return !QFileInfo(destination).isFile() || platform::canBeReplaced(destination);
+        };
+        if (replaceable())
+            continue;
+        retryLater(replaceable, destination, 1, [this, destination](bool ready) {
+            if (!ready) {
+                fail({UpdateFailure::Reason::FileLocked, QDir::toNativeSeparators(destination),
+                      QString()},
+                     QStringLiteral("'%1' is in use").arg(destination));
+                return;
+            }
+            ++next;
+            checkNextDestination();
+        });
+        return;
     }
+    backUpAndMakeFolders();
+}
+
+void PagePackageInstaller::backUpAndMakeFolders()
+{
     if (!backUpProfiles(copies))
-        return false;
-    for (const QString& folder : newFolders) {
-        if (!QDir().mkpath(folder))
-            return fail(QStringLiteral("cannot create '%1'").arg(folder));
+        return;
+    for (const QString& folder : qAsConst(newFolders)) {
+        if (!QDir().mkpath(folder)) {
+            fail(QStringLiteral("cannot create '%1'").arg(folder));
+            return;
+        }
     }
-    for (const Copy& copy : copies) {
-        if (!copyWithRetries(copy))
-            return fail(QStringLiteral("'%1' was not replaced").arg(copy.destination));
+    next = 0;
+    copyNextFile();
+}
+
+void PagePackageInstaller::copyNextFile()
+{
+    for (; next < copies.size(); ++next) {
+        const Copy copy = copies.at(next);
+        const Attempt copied = [copy] {
+            return platform::copyFileReplacing(copy.source, copy.destination)
+                   == platform::CopyResult::Copied;
+        };
+        if (copied())
+            continue;
+        retryLater(copied, copy.destination, 1, [this, copy](bool done) {
+            if (!done) {
+                fail(QStringLiteral("'%1' was not replaced").arg(copy.destination));
+                return;
+            }
+            ++next;
+            copyNextFile();
+        });
+        return;
     }
+    succeed();
+}
+
+void PagePackageInstaller::succeed()
+{
     clearPageStaging();
     CEF_LOG_INFO(QStringLiteral("Update Info: page package installed, %1 files").arg(copies.size()));
-    return true;
+    end(true);
+}
+
+// The callback may delete the installer: nothing of it is touched afterwards.
+void PagePackageInstaller::end(bool installed)
+{
+    const Finished done = std::move(finished_);
+    finished_ = nullptr;
+    --installsRunning;
+    done(installed);
 }
 
 // Walks the staged tree breadth-first: the destination folders in the order found (parents
@@ -92,8 +186,10 @@ bool PagePackageInstaller::collect(QStringList& newFolders, QList<Copy>& copies)
         if (folder != folders.source)
             newFolders.append(folders.view + QLatin1Char('/') + relativeFolder);
         const QDir dir(folder);
-        if (!dir.isReadable())
-            return fail(QStringLiteral("cannot list '%1'").arg(folder));
+        if (!dir.isReadable()) {
+            fail(QStringLiteral("cannot list '%1'").arg(folder));
+            return false;
+        }
         const QFileInfoList entries = dir.entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& entry : entries) {
@@ -146,8 +242,10 @@ bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)
             continue;
         const QString backup = target + QLatin1Char('/') + view.relativeFilePath(copy.destination);
         if (!QDir().mkpath(QFileInfo(backup).absolutePath())
-            || platform::copyFileReplacing(copy.destination, backup) != platform::CopyResult::Copied)
-            return fail(QStringLiteral("cannot back up '%1' to '%2'").arg(copy.destination, backup));
+            || platform::copyFileReplacing(copy.destination, backup) != platform::CopyResult::Copied) {
+            fail(QStringLiteral("cannot back up '%1' to '%2'").arg(copy.destination, backup));
+            return false;
+        }
         backupPath = target;
     }
     if (!backupPath.isEmpty())
@@ -156,57 +254,51 @@ bool PagePackageInstaller::backUpProfiles(const QList<Copy>& copies)
     return true;
 }
 
-bool PagePackageInstaller::copyWithRetries(const Copy& copy)
+// Every failed try is followed by a pause; after the 30th of a round the user is asked, and
+// Retry starts a new round at once. A file is replaced by writing a new file beside it and
+// renaming that over it, so the check before any change asks exactly that
+// (platform::canBeReplaced): its folder takes a new file and a rename, and the system does not
+// protect the file itself; its own mode does not matter.
+void PagePackageInstaller::retryLater(const Attempt& attempt, const QString& destination,
+                                      int failedTries, const std::function<void(bool)>& then)
 {
-    for (;;) {
-        for (int attempt = 0; attempt < triesPerRound; ++attempt) {
-            if (platform::copyFileReplacing(copy.source, copy.destination)
-                == platform::CopyResult::Copied)
-                return true;
-            pause(pauseMs);
-        }
-        CEF_LOG_INFO(QStringLiteral("Update Error: '%1' is not accessible").arg(copy.destination));
-        if (!askRetry(copy.destination))
-            return false;
-    }
-}
-
-// A file is replaced by writing a new file beside it and renaming that over it, so what must
-// work is exactly that: its folder takes a new file and a rename, and the system does not
-// protect the file itself. Its own mode does not matter (a read-only file is replaced without
-// trouble). When the replace cannot work yet, it is tried like a copy, with the same rounds and
-// question.
-bool PagePackageInstaller::writableWithRetries(const QString& destination)
-{
-    if (!QFileInfo(destination).isFile())
-        return true;
-    for (;;) {
-        for (int attempt = 0; attempt < triesPerRound; ++attempt) {
-            if (platform::canBeReplaced(destination))
-                return true;
-            pause(pauseMs);
+    pause(pauseMs, [this, attempt, destination, failedTries, then] {
+        if (failedTries < triesPerRound) {
+            if (attempt())
+                then(true);
+            else
+                retryLater(attempt, destination, failedTries + 1, then);
+            return;
         }
         CEF_LOG_INFO(QStringLiteral("Update Error: '%1' is not accessible").arg(destination));
-        if (!askRetry(destination))
-            return false;
-    }
+        QPointer<PagePackageInstaller> self(this);
+        askRetry(destination, [self, attempt, destination, then](bool retry) {
+            if (!self)
+                return;
+            if (!retry)
+                then(false);
+            else if (attempt())
+                then(true);
+            else
+                self->retryLater(attempt, destination, 1, then);
+        });
+    });
 }
 
-bool PagePackageInstaller::fail(const UpdateFailure& failure, const QString& reason)
+void PagePackageInstaller::fail(const UpdateFailure& failure, const QString& reason)
 {
-    const bool result = fail(reason);
     why = failure;
-    return result;
-}
-
-bool PagePackageInstaller::fail(const QString& reason)
-{
-    why = {lacksSpace(folders.view, 1) ? UpdateFailure::Reason::DiskFull
-                                       : UpdateFailure::Reason::CannotWrite,
-           reason, QString()};
     CEF_LOG_INFO(QStringLiteral("Update Error: page package not installed: %1").arg(reason));
     clearPageStaging();
-    return false;
+    end(false);
+}
+
+void PagePackageInstaller::fail(const QString& reason)
+{
+    fail({lacksSpace(folders.view, 1) ? UpdateFailure::Reason::DiskFull
+                                      : UpdateFailure::Reason::CannotWrite,
+          reason, QString()},
+         reason);
 }
 
 void PagePackageInstaller::clearPageStaging()

@@ -105,14 +105,14 @@ void UpdateCheck::handle_doCheckUpdate(HttpRequestWorker* finished)
         dialog_->setUpdateInfo(answer.packageInfo, answer.kinds);
         dialog_->showOffer();
         if (run)
-            dialog_->exec();
+            showDialog();
         break;
     }
     case UpdateAnswer::Action::ShowLatest: {
         const bool run = prepareDialog();
         dialog_->showLatestVersionInfo();
         if (run)
-            dialog_->exec();
+            showDialog();
         break;
     }
     case UpdateAnswer::Action::Nothing:
@@ -138,7 +138,7 @@ void UpdateCheck::showFailure(const QString& text)
     const bool run = prepareDialog();
     dialog_->showCheckFailure(text);
     if (run)
-        dialog_->exec();
+        showDialog();
 }
 
 bool UpdateCheck::prepareDialog()
@@ -149,6 +149,14 @@ bool UpdateCheck::prepareDialog()
     connect(dialog_, &updateDlg::needupdate, this, &UpdateCheck::on_needupdate);
     connect(dialog_, &updateDlg::retryCheck, this, &UpdateCheck::retryCheck);
     return true;
+}
+
+// Modal for the whole program as it always was, but shown without a nested event loop: the
+// check returns at once and the dialog's buttons drive what follows.
+void UpdateCheck::showDialog()
+{
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->show();
 }
 
 void UpdateCheck::replaceDialog()

@@ -50,9 +50,10 @@ private:
     void send();
     void noAnswer();
     void showFailure(const QString& text);
-    // The dialog that shows this answer: the one waiting after a Retry, else a new one that is
-    // run modally (exec). The returned flag is true when the caller must exec it.
+    // The dialog that shows this answer: the one waiting after a Retry, else a new one. The
+    // returned flag is true when the caller must show it.
     bool prepareDialog();
+    void showDialog();
     void replaceDialog();
     void centreDialog();
 

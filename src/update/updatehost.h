@@ -27,7 +27,8 @@ public:
     virtual QString confValue(const QString& name) const = 0;
     virtual QString confText() const = 0;
     virtual void setConfText(const QString& text) = 0;
-    virtual void writeConfText() = 0;
+    // False when the text could not be written.
+    virtual bool writeConfText() = 0;
 
     // The public key that packages must be signed with.
     virtual QByteArray packageKey() const = 0;

@@ -295,23 +295,40 @@ void UpdateRun::clientUnpacked(const QString& version)
 void UpdateRun::pageUnpacked(const QString& version)
 {
     setState(page, State::Installing);
-    if (flashing()) {
+    // A page package that arrived while the keyboard is written, or while another run's
+    // installation still goes on, waits for that to end: its installation may ask the user,
+    // and a question must never hold up a flash.
+    if (flashing() || PagePackageInstaller::isInstalling()) {
         pageDeferred = true;
         deferredPageVersion = version;
+        if (!flashing())
+            QTimer::singleShot(PagePackageInstaller::pauseMs, this, &UpdateRun::installDeferredPage);
         return;
     }
+    // The installation runs to its end even when the run goes meanwhile (its dialog closed):
+    // a page half copied is worse than a result nobody reads.
+    auto* installer = new PagePackageInstaller(PagePackageInstaller::defaultFolders());
     QPointer<UpdateRun> self(this);
-    PagePackageInstaller installer(PagePackageInstaller::defaultFolders());
-    const bool installed = installer.install();
-    if (!self)
-        return;  // the run went while the installer waited for the user
-    if (!installed) {
-        fail(page, installer.failure());
+    installer->install([self, installer, version](bool installed) {
+        installer->deleteLater();
+        if (!self)
+            return;
+        if (!installed) {
+            self->fail(page, installer->failure());
+            return;
+        }
+        self->recordVersion(page, version);
+        self->setState(page, State::Installed);
+        self->host.pagePackageInstalled();
+    });
+}
+
+void UpdateRun::installDeferredPage()
+{
+    if (!pageDeferred || state(page) != State::Installing)
         return;
-    }
-    recordVersion(page, version);
-    setState(page, State::Installed);
-    host.pagePackageInstalled();
+    pageDeferred = false;
+    pageUnpacked(deferredPageVersion);
 }
 
 // The verified package is copied to the recovery place before anything is sent to the
@@ -350,25 +367,31 @@ void UpdateRun::firmwareUnpacked(const QString& version)
     CEF_LOG_INFO(QStringLiteral("Update Info: writing firmware %1 into the keyboard").arg(version));
     setState(firmware, State::Flashing);
     emit flashingStarted();
+    // Like the page's installation, the flash runs to its end even when the run goes: the
+    // keyboard must not be left half written.
     QPointer<UpdateRun> self(this);
-    FirmwareFlasher flasher(*deviceEntries, [self](const QString& text) {
+    auto* flasher = new FirmwareFlasher(*deviceEntries, [self](const QString& text) {
         if (!self)
             return;
         self->lastFlashText = text;
         emit self->changed();
     });
-    flasher.setProgress([self](int written, int total) {
+    flasher->setProgress([self](int written, int total) {
         if (self)
             self->reportFlashProgress(written, total);
     });
-    const FirmwareFlasher::Outcome outcome =
-        flasher.flashFirmware(host.firstHardwareId(), firmwareImagePath());
-    if (!self)
-        return;
-    if (pageDeferred) {
-        pageDeferred = false;
-        QTimer::singleShot(0, this, [this, version = deferredPageVersion] { pageUnpacked(version); });
-    }
+    flasher->flashFirmware(host.firstHardwareId(), firmwareImagePath(),
+                           [self, flasher, version](FirmwareFlasher::Outcome outcome) {
+                               flasher->deleteLater();
+                               if (self)
+                                   self->flashEnded(version, outcome);
+                           });
+}
+
+void UpdateRun::flashEnded(const QString& version, FirmwareFlasher::Outcome outcome)
+{
+    if (pageDeferred)
+        QTimer::singleShot(0, this, &UpdateRun::installDeferredPage);
     switch (outcome) {
     case FirmwareFlasher::Outcome::Verified:
         recordVersion(firmware, version);

@@ -6,8 +6,10 @@
 // states; it never touches a download, a file or the keyboard.
 //
 // Runs on the GUI thread; each download runs in a thread of its own and reports through
-// queued signals. At most one download per kind runs in the whole process: a new one waits,
+// queued signals. Installing the page and flashing are step sequences driven by timers (no
+// step waits inside the event loop); each runs to its end even when its run goes. At most one download per kind runs in the whole process: a new one waits,
 // without blocking, until the thread of the one it replaces has ended.
+#include "device/firmwareflasher.h"
 #include "update/updatefailure.h"
 
 #include <QHash>
@@ -96,6 +98,8 @@ private:
     void fail(const QString& kind, const UpdateFailure& failure);
     void recordVersion(const QString& kind, const QString& version);
     bool keepFirmwareForRecovery();
+    void flashEnded(const QString& version, FirmwareFlasher::Outcome outcome);
+    void installDeferredPage();
     void reportFlashProgress(int written, int total);
 
     UpdateHost& host;
@@ -104,8 +108,8 @@ private:
     QHash<QString, Kind> entries;
     QString lastFlashText;
     QElapsedTimer flashClock;  // since the first block went out
-    // A page package that arrived while the keyboard was written waits for the flash to end:
-    // its installation may ask the user, and a question must never hold up a flash.
+    // A page package that arrived while the keyboard was written (or while another
+    // installation ran) waits for that to end.
     QString deferredPageVersion;
     bool pageDeferred = false;
 };

@@ -174,13 +174,31 @@ FirmwareFlasher::Outcome FirmwareFlasherTest::flash(const QByteArray& imageBytes
     if (!file.open(QIODevice::WriteOnly) || file.write(imageBytes) != imageBytes.size())
         return FirmwareFlasher::Outcome::NotStarted;
     file.close();
+    // Each pause moves the clock and leaves the next step waiting here; the steps run one
+    // after the other, never from inside each other.
+    QList<std::function<void()>> steps;
     FirmwareFlasher flasher(
         entries, [this](const QString& text) { shown << text; },
-        [this](int ms) {
+        [this, &steps](int ms, std::function<void()> next) {
             waits << ms;
             rom.clockMs += ms;
+            steps.append(std::move(next));
         });
-    return flasher.flashFirmware(QStringLiteral("HID\\Vid_04d9&Pid_a0d1\\ZQA300"), path);
+    int outcomes = 0;
+    FirmwareFlasher::Outcome outcome = FirmwareFlasher::Outcome::NotStarted;
+    flasher.flashFirmware(QStringLiteral("HID\\Vid_04d9&Pid_a0d1\\ZQA300"), path,
+                          [&](FirmwareFlasher::Outcome result) {
+                              ++outcomes;
+                              outcome = result;
+                          });
+    while (!steps.isEmpty()) {
+        if (!FirmwareFlasher::isFlashing())
+            QTest::qFail("a step is left over after the sequence ended", __FILE__, __LINE__);
+        steps.takeFirst()();
+    }
+    if (outcomes != 1 || FirmwareFlasher::isFlashing())
+        QTest::qFail("the sequence did not end exactly once", __FILE__, __LINE__);
+    return outcome;
 }
 
 void FirmwareFlasherTest::verifiedSequence()

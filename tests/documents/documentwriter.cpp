@@ -90,8 +90,18 @@ QString runPageInstall(const QString& applicationDir, const QString& relative, c
     folders.backups = folders.updatesRoot + QStringLiteral("/backup");
     if (!stage(folders.source + QLatin1Char('/') + relative, text))
         return QStringLiteral("failed:cannot stage ") + relative;
-    PagePackageInstaller installer(folders, [](const QString&) { return false; }, [](int) {});
-    if (installer.install())
+    PagePackageInstaller installer(
+        folders, [](const QString&, std::function<void(bool)> answer) { answer(false); },
+        [](int, std::function<void()> next) { next(); });
+    bool done = false;
+    bool installed = false;
+    installer.install([&](bool result) {
+        done = true;
+        installed = result;
+    });
+    if (!done)
+        return QStringLiteral("failed:the installation did not end");
+    if (installed)
         return QStringLiteral("ok");
     return QStringLiteral("failed:%1 %2").arg(int(installer.failure().reason)).arg(installer.failure().detail);
 }

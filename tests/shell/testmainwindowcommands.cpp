@@ -8,6 +8,7 @@
 #include "browser/clienthandler.h"
 #include "browser/windowtesthandler.h"
 #include "cef/cef_app.h"
+#include "shell/pagecommands.h"
 #include "shell/velk.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ private slots:
         ClientHandler::setInstance(handler);
         {
             velk window;
+            PageCommands commands(window);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             handler->SetMainHwnd(window.winId());
@@ -138,6 +140,7 @@ private slots:
         const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
         writeFile(path, "<root><item a=\"0\"/></root>");
         velk window;
+        PageCommands commands(window);
         CefRefPtr<RecordingCallback> callback = new RecordingCallback;
         const QString edit = QStringLiteral(
             R"({"funcname":"modifyProfile","filePath":"%1","xpath":"/root/item","attribute":"a","attributeValue":"%2"})");

@@ -15,7 +15,11 @@ public:
     QString confValue(const QString& name) const override { return values.value(name); }
     QString confText() const override { return text; }
     void setConfText(const QString& newText) override { text = newText; }
-    void writeConfText() override { ++writes; }
+    bool writeConfText() override
+    {
+        ++writes;
+        return true;
+    }
     QByteArray packageKey() const override { return key; }
     void pagePackageInstalled() override { ++pageReloads; }
 

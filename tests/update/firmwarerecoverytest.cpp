@@ -128,8 +128,19 @@ void FirmwareRecoveryTest::firstUpdateCutOffIsFinishedAtNextStart()
     QStringList told;
     NativeLanguage german;
     QVERIFY(german.select("de-DE"));
-    QVERIFY(FirmwareRecovery::recover(
-        entries, host.key, [&told](const QString&, const QString& text) { told << text; }));
+    int ends = 0;
+    bool recovered = false;
+    FirmwareRecovery::recover(
+        entries, host.key, [&told](const QString&, const QString& text) { told << text; },
+        [&](bool result) {
+            ++ends;
+            recovered = result;
+        },
+        {});
+    QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 40000);
+    QVERIFY(recovered);
+    QCOMPARE(ends, 1);
+    QVERIFY(!FirmwareFlasher::isFlashing());
     QCOMPARE(told, QStringList{"Das Firmware-Update der Tastatur wurde unterbrochen; es ist jetzt "
                                "abgeschlossen und die Tastatur neu gestartet."});
     QCOMPARE(TestPackages::readFile(simulator.stateDir() + "/devices/ZQA300/firmware.bin"),
@@ -155,8 +166,15 @@ void FirmwareRecoveryTest::keptPackageThatNoLongerVerifiesIsNotWritten()
     package[package.size() - 1] = char(package[package.size() - 1] ^ 1);  // a changed byte
     QVERIFY(TestPackages::writeFile(UpdateRun::keptFirmwarePackagePath(), package));
     QVERIFY(FirmwareRecovery::isNeeded(entries, false));
-    QVERIFY(!FirmwareRecovery::recover(entries, TestPackages::mainKeys().publicPem,
-                                       [](const QString&, const QString&) {}));
+    int ends = 0;
+    bool recovered = true;
+    FirmwareRecovery::recover(entries, TestPackages::mainKeys().publicPem,
+                              [](const QString&, const QString&) {}, [&](bool result) {
+                                  ++ends;
+                                  recovered = result;
+                              });
+    QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 10000);
+    QVERIFY(!recovered);
     QVERIFY(!QFileInfo::exists(simulator.stateDir() + "/devices/ZQA300/firmware.bin"));
 }
 

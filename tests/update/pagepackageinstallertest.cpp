@@ -2,7 +2,8 @@
 // the user's documents never (the package's copy becomes the shipped default), replaced
 // shipped documents kept in a dated backup, and a locked file that is tried 30 times before
 // the user is asked to retry or cancel, with nothing changed when the user cancels and the GUI
-// thread turning all the while.
+// thread turning all the while (the installation is a sequence of steps, never a wait inside a
+// step).
 #include "eventloopwatchdog.h"
 #include "immutablefile.h"
 #include "testpackages.h"
@@ -12,6 +13,44 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A pause that goes on at once: the tries follow each other without waiting.
+PagePackageInstaller::Pause countedPause(int* pauses)
+{
+    return [pauses](int ms, std::function<void()> next) {
+        QCOMPARE(ms, 100);
+        ++*pauses;
+        next();
+    };
+}
+
+PagePackageInstaller::AskRetry answer(std::function<bool(const QString&)> decide)
+{
+    return [decide](const QString& destination, std::function<void(bool)> reply) {
+        reply(decide(destination));
+    };
+}
+
+// Runs an installation to its end: the outcome, and a failure when it never ended or ended
+// more than once.
+bool installed(PagePackageInstaller& installer)
+{
+    int ends = 0;
+    bool outcome = false;
+    installer.install([&](bool result) {
+        ++ends;
+        outcome = result;
+    });
+    const bool ended = QTest::qWaitFor([&ends] { return ends > 0; }, 30000);
+    QTest::qWait(0);  // a second end would come on a later turn
+    if (!ended || ends != 1 || PagePackageInstaller::isInstalling())
+        QTest::qFail("the installation did not end exactly once", __FILE__, __LINE__);
+    return outcome;
+}
+
+} // namespace
 
 class PagePackageInstallerTest : public QObject
 {
@@ -54,9 +93,10 @@ PagePackageInstaller::Folders PagePackageInstallerTest::folders() const
 void PagePackageInstallerTest::installsTreeAndKeepsReplacedProfiles()
 {
     int asked = 0;
-    PagePackageInstaller installer(folders(), [&asked](const QString&) { ++asked; return false; },
-                                   [](int) {});
-    QVERIFY(installer.install());
+    int pauses = 0;
+    PagePackageInstaller installer(folders(), answer([&asked](const QString&) { ++asked; return false; }),
+                                   countedPause(&pauses));
+    QVERIFY(installed(installer));
     QCOMPARE(asked, 0);
     QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));
     QCOMPARE(TestPackages::readFile(root->filePath("view/xml/profile1.xml")), QByteArray("<profile>mine</profile>"));
@@ -98,8 +138,10 @@ void PagePackageInstallerTest::targetOf()
 void PagePackageInstallerTest::nothingStagedIsSuccess()
 {
     QVERIFY(QDir(root->filePath("tupdates")).removeRecursively());
-    PagePackageInstaller installer(folders(), [](const QString&) { return false; }, [](int) {});
-    QVERIFY(installer.install());
+    int pauses = 0;
+    PagePackageInstaller installer(folders(), answer([](const QString&) { return false; }),
+                                   countedPause(&pauses));
+    QVERIFY(installed(installer));
     QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("old page"));
 }
 
@@ -126,18 +168,15 @@ void PagePackageInstallerTest::lockedFile()
     QString askedFor;
     PagePackageInstaller installer(
         folders(),
-        [&](const QString& destination) {
+        answer([&](const QString& destination) {
             askedFor = destination;
             pausesWhenAsked = pauses;
             if (retry)
                 lock.unlock();
             return retry;
-        },
-        [&pauses](int ms) {
-            QCOMPARE(ms, 100);
-            ++pauses;
-        });
-    QCOMPARE(installer.install(), retry);
+        }),
+        countedPause(&pauses));
+    QCOMPARE(installed(installer), retry);
     QCOMPARE(askedFor, root->filePath("view/index.html"));
     QCOMPARE(pausesWhenAsked, 30);  // 30 tries, each failure followed by a 100 ms pause
     if (retry) {
@@ -170,11 +209,11 @@ void PagePackageInstallerTest::guiThreadTurnsWhileAFileIsLocked()
     watchdog.start();
     QTest::qWait(20);
     qint64 longestBeforeAsking = -1;
-    PagePackageInstaller installer(folders(), [&](const QString&) {
+    PagePackageInstaller installer(folders(), answer([&](const QString&) {
         longestBeforeAsking = qMax(watchdog.longestGap(), watchdog.currentGap());
         return false;
-    });
-    QVERIFY(!installer.install());
+    }));
+    QVERIFY(!installed(installer));
     QVERIFY(longestBeforeAsking >= 0);
     QVERIFY2(longestBeforeAsking < 100, qPrintable(QString::number(longestBeforeAsking)));
     QVERIFY(watchdog.turnCount() > 100);  // 3 s of waiting, turning every few milliseconds
@@ -186,9 +225,12 @@ void PagePackageInstallerTest::readOnlyFileIsReplacedWithoutAsking()
     QVERIFY(QFile::setPermissions(root->filePath("view/index.html"), QFile::ReadOwner | QFile::ReadGroup));
     int asked = 0;
     int pauses = 0;
-    PagePackageInstaller installer(folders(), [&asked](const QString&) { ++asked; return false; },
-                                   [&pauses](int) { ++pauses; });
-    QVERIFY(installer.install());
+    PagePackageInstaller installer(folders(), answer([&asked](const QString&) { ++asked; return false; }),
+                                   [&pauses](int, std::function<void()> next) {
+                                       ++pauses;
+                                       next();
+                                   });
+    QVERIFY(installed(installer));
     QCOMPARE(asked, 0);
     QCOMPARE(pauses, 0);
     QCOMPARE(TestPackages::readFile(root->filePath("view/index.html")), QByteArray("new page"));

@@ -172,10 +172,12 @@ void UpdateCheckTest::runCheck(FakeUpdateHost& host, bool manual, const QString&
     });
     watcher.start(20);
     check.doCheckUpdate(server->url(QString()), QString(), QString(), "1.0.0", manual);
-    // Every answer, or the error, is logged once the check has ended.
+    // Every answer, or the error, is logged once the check has ended; the dialog it shows (at
+    // once, without waiting inside the check) has been looked at and closed.
     const auto ended = [&] {
-        return loggedText.startsWith("Error: ") ? log.text().contains("] Error: ")
-                                                : log.hasLine(loggedText);
+        const bool logged = loggedText.startsWith("Error: ") ? log.text().contains("] Error: ")
+                                                             : log.hasLine(loggedText);
+        return logged && !qobject_cast<updateDlg*>(QApplication::activeModalWidget());
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
 }
