@@ -20,10 +20,11 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDesktopWidget>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QScreen>
 
 const char* const velk::kWindowTitle = "ZQA300 gaming keyboard";
 
@@ -302,7 +303,9 @@ void velk::maximize()
 {
     savedGeometry_ = geometry();
     edges_->setEnabled(false);
-    setGeometry(QApplication::desktop()->availableGeometry(-1));
+    // The primary screen, as the desktop widget gave it before.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     webView_->setGeometry(pageArea(rect()));
 }
 
