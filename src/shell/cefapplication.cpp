@@ -340,7 +340,10 @@ bool cefApplication::refuseExitWhileUpdating()
         UpdateTexts().text(flashing ? UpdateTexts::ExitRefused : UpdateTexts::ExitRefusedPageInstall);
     CEF_LOG_INFO(flashing ? QStringLiteral("Application Info: exit refused while flashing")
                           : QStringLiteral("Application Info: exit refused while a page package is installed"));
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text);
+    // Over a question the update is waiting on (the page installer's Retry box, which blocks
+    // every other window) the box is that question's child, so that its OK can be pressed.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text,
+                                QMessageBox::Ok, QApplication::activeModalWidget());
     box->setObjectName(QStringLiteral("exitRefusedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();  // not modal: the update goes on meanwhile
