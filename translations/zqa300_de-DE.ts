@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>Es ist keine Tastatur angeschlossen; die Firmware wurde nicht geschrieben.</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>Die Seite des Programms wird gerade aktualisiert. Bitte warten Sie, bis dies abgeschlossen ist, bevor Sie das Programm beenden.</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

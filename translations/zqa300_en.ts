@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>no keyboard is connected; the firmware was not written.</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>The program&apos;s page is being updated. Please wait until it has finished before you exit.</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

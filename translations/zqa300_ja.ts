@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>キーボードが接続されていないため、ファームウェアは書き込まれていません。</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>プログラムのページを更新しています。完了してから終了してください。</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

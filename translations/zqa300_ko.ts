@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>키보드가 연결되어 있지 않아 펌웨어를 기록하지 않았습니다.</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>프로그램 페이지를 업데이트하는 중입니다. 완료될 때까지 기다린 후 종료하십시오.</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

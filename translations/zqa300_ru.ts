@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>клавиатура не подключена; прошивка не записана.</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>Страница программы обновляется. Пожалуйста, дождитесь окончания, прежде чем выйти.</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>未連接鍵盤，韌體未寫入。</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>正在更新程式頁面，請等待更新完成後再結束。</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

@@ -254,6 +254,10 @@
         <source>no keyboard is connected; the firmware was not written.</source>
         <translation>未连接键盘，固件未写入。</translation>
     </message>
+    <message>
+        <source>The program&apos;s page is being updated. Please wait until it has finished before you exit.</source>
+        <translation>正在更新程序页面，请等待更新完成后再退出。</translation>
+    </message>
 </context>
 <context>
     <name>velk</name>

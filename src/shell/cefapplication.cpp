@@ -18,6 +18,7 @@
 #include "tray/systemtray.h"
 #include "update/firmwarerecovery.h"
 #include "update/packagesignature.h"
+#include "update/pagepackageinstaller.h"
 #include "update/updateservice.h"
 #include "update/updatetexts.h"
 
@@ -330,22 +331,28 @@ void cefApplication::recoverInterruptedFirmwareUpdate()
         [this](bool) { refreshDevices(); });
 }
 
-bool cefApplication::refuseExitWhileFlashing()
+bool cefApplication::refuseExitWhileUpdating()
 {
-    if (!FirmwareFlasher::isFlashing())
+    const bool flashing = FirmwareFlasher::isFlashing();
+    if (!flashing && !PagePackageInstaller::isInstalling())
         return false;
-    const QString text = UpdateTexts().text(UpdateTexts::ExitRefused);
-    CEF_LOG_INFO(QStringLiteral("Application Info: exit refused while flashing"));
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text);
+    const QString text =
+        UpdateTexts().text(flashing ? UpdateTexts::ExitRefused : UpdateTexts::ExitRefusedPageInstall);
+    CEF_LOG_INFO(flashing ? QStringLiteral("Application Info: exit refused while flashing")
+                          : QStringLiteral("Application Info: exit refused while a page package is installed"));
+    // Over a question the update is waiting on (the page installer's Retry box, which blocks
+    // every other window) the box is that question's child, so that its OK can be pressed.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ZQA300"), text,
+                                QMessageBox::Ok, QApplication::activeModalWidget());
     box->setObjectName(QStringLiteral("exitRefusedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();  // not modal: the flash goes on meanwhile
+    box->show();  // not modal: the update goes on meanwhile
     return true;
 }
 
 void cefApplication::closeProgram()
 {
-    if (closing_ || refuseExitWhileFlashing())
+    if (closing_ || refuseExitWhileUpdating())
         return;
     if (mainWindow_ && !mainWindow_->writeOutAtExit()) {
         // Shown before the program (and its tray icon) goes.

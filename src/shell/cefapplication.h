@@ -2,7 +2,7 @@
 // The application object: configuration, device binding and device table, the single-instance
 // check, the main window with its page commands, and the one owner of quitting: the window,
 // the tray, the update dialog and a termination request all ask it (closeProgram), and it
-// decides (no exit while the keyboard is written; documents written out first). It serves the
+// decides (no exit while the keyboard is written or the page installed; documents written out first). It serves the
 // window and the page commands (ApplicationServices) and the update code (UpdateHost).
 
 #include "device/deviceentry.h"
@@ -72,9 +72,9 @@ public:
     QByteArray packageKey() const override;
     void pagePackageInstalled() override;
 
-    // True (after telling the user why) while the keyboard's firmware is being written: the
-    // program must not end then.
-    bool refuseExitWhileFlashing();
+    // True (after telling the user why) while the keyboard's firmware is being written or a
+    // page package installed: ending then would leave the keyboard or the page half updated.
+    bool refuseExitWhileUpdating();
 
     // "-autostart" exactly, anywhere on the command line, the program path included.
     static bool hasAutostartArgument(int argc, char** argv);
@@ -83,7 +83,8 @@ public:
     static bool hasTogglePopupArgument(int argc, char** argv);
 
 public slots:
-    // Ends the program when it may: refused while the keyboard's firmware is written; the
+    // Ends the program when it may: refused while the keyboard's firmware is written or a page
+    // package installed; the
     // documents are written out first (a failure is shown before the program goes).
     void closeProgram();
 

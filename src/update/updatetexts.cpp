@@ -47,6 +47,8 @@ const char* const texts[UpdateTexts::IdCount] = {
     /* CheckBadAnswer */ QT_TRANSLATE_NOOP("UpdateTexts", "The update service sent an answer that could not be read. Please try "
         "again later."),
     /* FlashProgress */ QT_TRANSLATE_NOOP("UpdateTexts", "Writing block %1 of %2 (%3%), about %4 s left"),
+    /* ExitRefusedPageInstall */ QT_TRANSLATE_NOOP("UpdateTexts", "The program's page is being updated. Please wait until "
+        "it has finished before you exit."),
 };
 
 using Reason = UpdateFailure::Reason;

@@ -1,5 +1,5 @@
 #pragma once
-// The texts of updates (the update dialog, its tray messages, the exit refused during a flash)
+// The texts of updates (the update dialog, its tray messages, the exit refused during an update)
 // by what they say. Each is an English source text translated by the installed translator
 // (NativeLanguage), so it reads in the client's language at the moment it is asked for.
 #include "update/updatefailure.h"
@@ -42,6 +42,7 @@ public:
         CheckStatus,      // %1: the HTTP status
         CheckBadAnswer,
         FlashProgress,    // %1 blocks written of %2, %3 percent, about %4 s left
+        ExitRefusedPageInstall, // Exit asked for while a page package is installed
         IdCount
     };
 

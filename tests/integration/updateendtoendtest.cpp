@@ -3,7 +3,8 @@
 // packagebuilder, the Update button pressed on the screen, then the page package installed,
 // the firmware in the keyboard, the client staged and, once the program has ended, applied
 // by the Updater, which starts velk again. Also: a keyboard left in firmware-update mode is
-// written again at start-up.
+// written again at start-up. Exit waits for a page package that is being installed.
+#include "immutablefile.h"
 #include "updateserverprocess.h"
 #include "zqa_test.h"
 
@@ -92,6 +93,7 @@ private slots:
     void init();
     void cleanup();
     void updatesEverythingFromStartupCheck();
+    void exitWaitsForPageInstall();
     void keyboardLeftInUpdateModeIsRecovered();
 
 private:
@@ -103,6 +105,9 @@ private:
     QString log() const { return QString::fromUtf8(readFile(app("web.log"))); }
     QString app(const QString& name) const { return appDir->filePath(name); }
     QString runtimeOf(const char* field) const;
+    void pressUpdateInOffer();
+    QStringList visibleWindows(const QString& name);
+    static bool pressReturnIn(const QString& window);
     void clickAt(const QPoint& point);
     void saveScreenshot(const QString& window, const QString& name);
 
@@ -218,6 +223,44 @@ QString UpdateEndToEndTest::runtimeOf(const char* field) const
     const QJsonObject runtime =
         QJsonDocument::fromJson(readFile(app("devsim-state/devices/ZQA300/runtime.json"))).object();
     return runtime.value(field).toVariant().toString();
+}
+
+// Waits for the update dialog's offer and presses its "Update".
+void UpdateEndToEndTest::pressUpdateInOffer()
+{
+    QProcess windows;
+    QRect dialog;
+    QString window;
+    const auto found = [&] {
+        windows.start("xdotool", {"search", "--onlyvisible", "--name", "^ZQA300 Update$",
+                                  "getwindowgeometry", "--shell"});
+        windows.waitForFinished(5000);
+        const QString text = QString::fromUtf8(windows.readAllStandardOutput());
+        const auto value = [&text](const char* key) {
+            return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(text).captured(1);
+        };
+        dialog = QRect(value("X").toInt(), value("Y").toInt(), value("WIDTH").toInt(),
+                       value("HEIGHT").toInt());
+        window = value("WINDOW");
+        return dialog.width() == 600;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(found(), 30000);
+    QTest::qWait(300);  // painted
+    clickAt(dialog.topLeft() + QPoint(10 + 300 + 52, 60 + 190 + 22));
+}
+
+// The ids of the visible windows whose title matches name (a regular expression).
+QStringList UpdateEndToEndTest::visibleWindows(const QString& name)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--name", name});
+    search.waitForFinished(5000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool UpdateEndToEndTest::pressReturnIn(const QString& window)
+{
+    return run("xdotool", {"windowfocus", "--sync", window}) && run("xdotool", {"key", "Return"});
 }
 
 void UpdateEndToEndTest::clickAt(const QPoint& point)
@@ -346,6 +389,65 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
     QVERIFY(!QFileInfo::exists(app("tupdates/client")));
     QTRY_VERIFY_WITH_TIMEOUT(!processesRunning(app("velk")).isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(log().count("mainwindow show!") == 2, 30000);
+}
+
+void UpdateEndToEndTest::exitWaitsForPageInstall()
+{
+    // A page package that replaces index.html, which another program holds.
+    const QString sources = work->filePath("sources/html");
+    const QString packages = work->filePath("packages");
+    const QByteArray newIndex = readFile(appBuild + "/view/index.html") + "\n<!-- page 2.0.0 -->\n";
+    QVERIFY(copyTree(appBuild + "/view", sources));
+    QVERIFY(writeFile(sources + "/index.html", newIndex));
+    QVERIFY(writeFile(sources + "/style.css", "body { background: #222529; }"));
+    QVERIFY(QDir().mkpath(packages));
+    QVERIFY(run(ZQA_PACKAGEBUILDER, {"--kind", "html", "--key", ZQA_DEV_PRIVATE_KEY, sources,
+                                     "2.0.0", packages + "/html.bin"}));
+    const QString answer = work->filePath("answer.json");
+    QVERIFY(startServer({"--upgrade", answer, "--packages", packages}));
+    QVERIFY(writeFile(answer, QString(R"({"code":0,"ret":{"type":"0","deployment":"html",)"
+                                      R"("devicePackage":"%1"}})")
+                                  .arg(server->url("/pkg/html.bin"))
+                                  .toUtf8()));
+    ImmutableFile lock(app("view/index.html"));
+    if (!lock.isLocked())
+        QSKIP("this file system cannot make a file immutable");
+    startVelk();
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("mainwindow show!"), 30000);
+    pressUpdateInOffer();
+
+    // The installer waits for the locked file and asks; meanwhile Exit (SIGTERM works like
+    // the tray's Exit) is refused with a box that says why, and the program keeps running.
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindows("^Update error!$").size() == 1, 30000);
+    const int namedLikeBox = visibleWindows("^ZQA300$").size();
+    velk.terminate();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        log().contains("Application Info: exit refused while a page package is installed"),
+        qPrintable(log()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindows("^ZQA300$").size(), namedLikeBox + 1, 10000);
+    const QString box = visibleWindows("^ZQA300$").last();
+    QTest::qWait(300);  // painted
+    saveScreenshot(box, "exit-refused-page-install");
+    QTest::qWait(500);
+    QCOMPARE(velk.state(), QProcess::Running);
+    QVERIFY(!log().contains("installation was stopped before its end"));
+
+    // The user reads the box and presses its OK, frees the file and presses Retry (the
+    // default button): the installation ends whole, and then the program ends on Exit.
+    QVERIFY(pressReturnIn(box));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindows("^ZQA300$").size(), namedLikeBox, 10000);
+    lock.unlock();
+    QVERIFY(pressReturnIn(visibleWindows("^Update error!$").first()));
+    QTRY_VERIFY2_WITH_TIMEOUT(log().contains("Update Info: page package installed"),
+                              qPrintable(log()), 30000);
+    QCOMPARE(readFile(app("view/index.html")), newIndex);
+    QCOMPARE(readFile(app("view/style.css")), QByteArray("body { background: #222529; }"));
+    QVERIFY(writeFile(answer, R"({"code":1})"));
+    velk.terminate();
+    QVERIFY(velk.waitForFinished(30000));
+    QCOMPARE(velk.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velk.exitCode(), 0);
+    QCOMPARE(log().count("Application Info: exit refused"), 1);
 }
 
 void UpdateEndToEndTest::keyboardLeftInUpdateModeIsRecovered()
