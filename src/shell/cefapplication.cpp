@@ -8,7 +8,6 @@
 #include "device/firmwareflasher.h"
 #include "platform/executablename.h"
 #include "platform/instancewindow.h"
-#include "platform/session.h"
 #include "platform/terminationrequest.h"
 #include "shell/applicationupdatehost.h"
 #include "shell/documentnotices.h"
@@ -27,8 +26,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstring>
-#include <functional>
-#include <memory>
 
 cefApplication* appInstance = nullptr;
 
@@ -218,47 +215,14 @@ void cefApplication::createMainWindow()
     mainWindow_ = new velk();
     if (auto handler = ClientHandler::instance())
         handler->SetMainHwnd(mainWindow_->winId());
-    // Under Wayland the page's first question (does closing hide to the tray?) depends on the
-    // tray host, so the tray is settled before the page asks; on X11 the answer is yes either way.
-    const bool trayWaits = trayCanWait();
-    if (!trayWaits)
-        mainWindow_->setupTray();
+    mainWindow_->setupTray();
     startExternalLighting();
     if (!startHidden_)
         mainWindow_->show();
-    afterFirstView([this, trayWaits] {
-        if (trayWaits && mainWindow_)
-            mainWindow_->setupTray();
-        checkUpdate(false);
-    });
+    checkUpdate(false);
     CEF_LOG_INFO(QStringLiteral("mainwindow show!"));
     // After start-up has finished: the recovery waits for the keyboard in the event loop.
     QTimer::singleShot(0, this, &cefApplication::recoverInterruptedFirmwareUpdate);
-}
-
-bool cefApplication::trayCanWait()
-{
-    const platform::DisplayServer server = platform::currentSession().server;
-    return server != platform::DisplayServer::Wayland && server != platform::DisplayServer::XWayland;
-}
-
-// The page's first requests are answered on this thread: work done here while the page starts
-// (the tray icon, the update check with its network set-up) holds the keyboard list back. Such
-// work runs once the page has loaded, or after kFirstViewWaitMs for a page that never finishes.
-void cefApplication::afterFirstView(std::function<void()> work)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(work));
-    auto runOnce = [pending] {
-        if (!*pending)
-            return;
-        const auto run = std::move(*pending);
-        *pending = nullptr;
-        run();
-    };
-    if (mainWindow_ && mainWindow_->webView())
-        connect(mainWindow_->webView(), &VelkWebView::loadFinished, this,
-                [runOnce] { QTimer::singleShot(0, runOnce); });
-    QTimer::singleShot(kFirstViewWaitMs, this, runOnce);
 }
 
 // Only the running copy serves other programs; the server itself starts only when the

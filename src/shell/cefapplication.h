@@ -7,7 +7,6 @@
 #include "shell/clientconfiguration.h"
 
 #include <QApplication>
-#include <functional>
 #include <QMap>
 #include <QPointer>
 
@@ -74,10 +73,6 @@ private:
     void showMainWindowOnRequest();
     void startExternalLighting();
     void recoverInterruptedFirmwareUpdate();
-    // True where the tray icon may come after the page's first view (see createMainWindow).
-    static bool trayCanWait();
-    void afterFirstView(std::function<void()> work);
-    static const int kFirstViewWaitMs = 3000;
     void showTrayMessage(const QString& title, const QString& text);
 
     QMap<QString, DeviceEntry> deviceTable_;
