@@ -232,8 +232,12 @@ void TestPageDocuments::historyRestoresWithOneClick()
     QTRY_COMPARE_WITH_TIMEOUT(session->documentOnDisk(), original, 5000);
     QVERIFY(page.waitFor("document.querySelectorAll('#history-list .history-entry').length === 3", 10000));
     QCOMPARE(historyFiles().last(), changed);
-    const QString restored = page.evaluate("document.querySelector('#history-list .history-what').textContent").toString();
-    QVERIFY2(restored.contains("Mode 1 lighting") && restored.contains("Mode 2 binding"), qPrintable(restored));
+    // The list is drawn once when the version is kept and again when the page has read the
+    // restored document: the entry's words are those of the second drawing.
+    const char* newestEntry = "document.querySelector('#history-list .history-what').textContent";
+    const bool described = page.waitFor(
+        QStringLiteral("(%1).includes('Mode 1 lighting') && (%1).includes('Mode 2 binding')").arg(newestEntry), 10000);
+    QVERIFY2(described, qPrintable(page.evaluate(newestEntry).toString()));
 }
 
 // The document cannot be written (a folder took its place): the page says so at once, the

@@ -94,7 +94,7 @@ private slots:
         QVERIFY(QFile::remove(session->appPath("view/js/lang/zh.js")));
         QVERIFY(page.click("#nav [data-view=settings]"));
         QVERIFY(page.focus("#setting-language"));
-        QVERIFY(session->pressKeys({"Down"}));
+        QVERIFY(session->pressKeys({"Down", "Return"})); // the list writes when the choice is committed
         QTRY_VERIFY_WITH_TIMEOUT(conf().contains("language=\"zh\""), 5000);
         QVERIFY(page.waitFor("[...document.querySelectorAll('.toast.error')].some(t => "
                              "t.textContent.includes('简体中文') && t.textContent.includes('could not be read'))"));
