@@ -105,7 +105,7 @@ private:
     QString log() const { return QString::fromUtf8(readFile(app("web.log"))); }
     QString app(const QString& name) const { return appDir->filePath(name); }
     QString runtimeOf(const char* field) const;
-    void pressUpdateInOffer();
+    void pressUpdateInOffer(QString* offerWindow = nullptr, const QString& screenshot = QString());
     QStringList visibleWindows(const QString& name);
     static bool pressReturnIn(const QString& window);
     void clickAt(const QPoint& point);
@@ -225,8 +225,9 @@ QString UpdateEndToEndTest::runtimeOf(const char* field) const
     return runtime.value(field).toVariant().toString();
 }
 
-// Waits for the update dialog's offer and presses its "Update".
-void UpdateEndToEndTest::pressUpdateInOffer()
+// Waits for the update dialog's offer and presses its "Update"; names the dialog's window and
+// captures it first when asked.
+void UpdateEndToEndTest::pressUpdateInOffer(QString* offerWindow, const QString& screenshot)
 {
     QProcess windows;
     QRect dialog;
@@ -246,6 +247,10 @@ void UpdateEndToEndTest::pressUpdateInOffer()
     };
     QTRY_VERIFY_WITH_TIMEOUT(found(), 30000);
     QTest::qWait(300);  // painted
+    if (offerWindow)
+        *offerWindow = window;
+    if (!screenshot.isEmpty())
+        saveScreenshot(window, screenshot);
     clickAt(dialog.topLeft() + QPoint(10 + 300 + 52, 60 + 190 + 22));
 }
 
@@ -296,27 +301,9 @@ void UpdateEndToEndTest::updatesEverythingFromStartupCheck()
 
     // The start-up check offers the update; the user presses "Update".
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("mainwindow show!"), 30000);
-    QProcess windows;
-    QRect dialog;
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            windows.start("xdotool", {"search", "--onlyvisible", "--name", "^ZQA300 Update$",
-                                      "getwindowgeometry", "--shell"});
-            windows.waitForFinished(5000);
-            const QString text = QString::fromUtf8(windows.readAllStandardOutput());
-            const auto value = [&text](const char* key) {
-                return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(text).captured(1);
-            };
-            dialog = QRect(value("X").toInt(), value("Y").toInt(), value("WIDTH").toInt(),
-                           value("HEIGHT").toInt());
-            window = value("WINDOW");
-            return dialog.width() == 600;
-        }(),
-        30000);
-    QTest::qWait(300);  // painted
-    saveScreenshot(window, "e2e-offer");
-    clickAt(dialog.topLeft() + QPoint(10 + 300 + 52, 60 + 190 + 22));
+    pressUpdateInOffer(&window, QStringLiteral("e2e-offer"));
+    QVERIFY(!QTest::currentTestFailed());
 
     // The small client package is staged first: the restart is offered.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Update Info: client 2.0.0 staged, restart offered"), 30000);
@@ -415,6 +402,7 @@ void UpdateEndToEndTest::exitWaitsForPageInstall()
     startVelk();
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("mainwindow show!"), 30000);
     pressUpdateInOffer();
+    QVERIFY(!QTest::currentTestFailed());
 
     // The installer waits for the locked file and asks; meanwhile Exit (SIGTERM works like
     // the tray's Exit) is refused with a box that says why, and the program keeps running.

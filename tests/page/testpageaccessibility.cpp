@@ -35,10 +35,7 @@ const QSize kPopupSize(440, 620);
 
 bool popupViewable()
 {
-    for (const x11windows::TopLevel& window : x11windows::all())
-        if (window.viewable && window.geometry.size() == kPopupSize)
-            return true;
-    return false;
+    return x11windows::viewableOfSize(kPopupSize);
 }
 
 // The words the page gives its three file dialogs (title, buttons, labels, filter) and shows

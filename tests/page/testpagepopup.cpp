@@ -16,10 +16,7 @@ const QSize kPopupSize(440, 620);
 
 bool popupViewable()
 {
-    for (const x11windows::TopLevel& window : x11windows::all())
-        if (window.viewable && window.geometry.size() == kPopupSize)
-            return true;
-    return false;
+    return x11windows::viewableOfSize(kPopupSize);
 }
 
 // A bridge request from the page, awaited: "ok:<answer>" or "failed:<reason>".

@@ -100,6 +100,14 @@ int viewableCount(const QString& title)
     return count;
 }
 
+bool viewableOfSize(const QSize& size)
+{
+    for (const TopLevel& window : all())
+        if (window.viewable && window.geometry.size() == size)
+            return true;
+    return false;
+}
+
 namespace {
 
 QRect findBelow(Display* display, Window window, const QString& className)

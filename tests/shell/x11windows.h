@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ QList<TopLevel> withTitle(const QString& title);
 // Every top-level window, whatever its title.
 QList<TopLevel> all();
 int viewableCount(const QString& title);
+// Whether a top-level window of exactly this size is shown (the pop-up has its own size).
+bool viewableOfSize(const QSize& size);
 // The first window of the class (WM_CLASS name) anywhere below the top-level window titled
 // hostTitle, with its geometry in root coordinates; an empty rectangle when there is none.
 QRect embeddedWindow(const QString& hostTitle, const QString& className);
